@@ -20,6 +20,7 @@
 // what it said, and the results so far are in the results file, each row with the EUT's verdict.
 #include "model/eutmonitoring.h"
 #include "model/results.h"
+#include "platform/files/fileio.h"
 #include "shell/infodialog.h"
 #include "shell/pdfreport.h"
 #include "tests/runbenches/runbench.h"
@@ -1259,6 +1260,7 @@ protected:
         for (int i = 0; i < 500 && !testbench::groupMembers(killed_.group).isEmpty(); ++i) QThread::msleep(10);
         QDir(QFileInfo(killed_.folder).absolutePath()).removeRecursively();
     }
+    void startRunUntilKilled(QProcess& program, QTemporaryDir& dir);
     KilledBench killed_;
 };
 
@@ -1282,10 +1284,10 @@ TEST_P(ProgramKilled, DISABLED_RunsUntilKilled) {
     for (;;) QThread::sleep(1);  // killed here, mid-run
 }
 
-TEST_P(ProgramKilled, DriversEndRfOff) {
-    QTemporaryDir dir;
+// Starts the row's DISABLED_RunsUntilKilled in a process of its own and waits until its run is on: the bench
+// it left is killed_.
+void ProgramKilled::startRunUntilKilled(QProcess& program, QTemporaryDir& dir) {
     const QString handoff = dir.filePath(QStringLiteral("bench"));
-    QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QLatin1String(kHandoffVariable), handoff);
     env.insert(QLatin1String(testsupport::kBenchOwnerVariable), QString::number(::getpid()));
@@ -1308,6 +1310,12 @@ TEST_P(ProgramKilled, DriversEndRfOff) {
     const QStringList lines = QString::fromLocal8Bit(in.readAll()).split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 3);
     killed_ = {lines[0], lines[1], lines[2].toLongLong()};
+}
+
+TEST_P(ProgramKilled, DriversEndRfOff) {
+    QTemporaryDir dir;
+    QProcess program;
+    ASSERT_NO_FATAL_FAILURE(startRunUntilKilled(program, dir));
     const auto before = generatorOf(killed_);
     ASSERT_TRUE(before && before->rfOn) << "the run was not on with RF on";
     const QList<qint64> drivers = driversOf(killed_);
@@ -1315,7 +1323,8 @@ TEST_P(ProgramKilled, DriversEndRfOff) {
 
     program.kill();
     ASSERT_TRUE(program.waitForFinished(10000));
-    waited.restart();
+    QElapsedTimer waited;
+    waited.start();
     const auto settled = [&] {
         const auto now = generatorOf(killed_);
         return driversOf(killed_).isEmpty() && now && !now->rfOn && !now->modOn;
@@ -1340,6 +1349,61 @@ TEST_P(ProgramKilled, DriversEndRfOff) {
     } else if (!ended) {
         GTEST_SKIP() << "needs: drivers that end when the program that started them dies (" << ended.message() << ")";
     }
+}
+
+// Killed mid-run (RF on), the test leaves every point it measured in its results journal beside its report;
+// the program's next start names them as the run's partial results ("<title> partial results <date>.csv",
+// the results file's rows) and keeps them, the journal gone.
+TEST_P(ProgramKilled, TheNextStartKeepsThePointsMeasuredAsTheRunsPartialResults) {
+    QTemporaryDir dir;
+    QProcess program;
+    ASSERT_NO_FATAL_FAILURE(startRunUntilKilled(program, dir));
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    const QDir reports(killed_.folder + QStringLiteral("/Reports"));
+    const QStringList journals = reports.entryList({QStringLiteral("*.journal")}, QDir::Files);
+    ASSERT_EQ(journals.size(), 1) << "no point of the run on the disk";
+    model::RunResults measured;
+    ASSERT_TRUE(model::parseResultsJournal(*files::readFileWhole(reports.filePath(journals.first())), measured));
+    ASSERT_FALSE(measured.points().empty());
+
+    // the program started again in the same folder, until it has kept them
+    const QString tarvo = killed_.folder + QStringLiteral("/TarvoFendra");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVO_PROGRAM_DIR "/TarvoFendra"), tarvo));
+    QFile::setPermissions(tarvo, QFile::permissions(tarvo) | QFileDevice::ExeOwner);
+    QProcess next;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    next.setProcessEnvironment(env);
+    next.setWorkingDirectory(killed_.folder);
+    next.start(tarvo, {});
+    ASSERT_TRUE(next.waitForStarted(10000));
+    const QString title = QFileInfo(journals.first()).completeBaseName();
+    auto kept = [&] {
+        return reports.entryList({title + QStringLiteral(" partial results *.csv")}, QDir::Files);
+    };
+    QString told;
+    QElapsedTimer waited;
+    waited.start();
+    while (!told.contains(QStringLiteral("partial results")) && next.state() == QProcess::Running &&
+           waited.elapsed() < 60000) {
+        next.waitForReadyRead(100);
+        told += QString::fromLocal8Bit(next.readAllStandardError());
+    }
+    next.kill();
+    next.waitForFinished(5000);
+    ASSERT_EQ(kept().size(), 1) << told.toStdString();
+    const QString partial = reports.filePath(kept().first());
+    EXPECT_TRUE(told.contains(QStringLiteral("the run \"%1\" stopped before its end: the %2 points it measured are "
+                                             "kept as its partial results %3")
+                                  .arg(title)
+                                  .arg(measured.points().size())
+                                  .arg(QDir::toNativeSeparators(partial))))
+        << told.toStdString();
+    model::RunResults read;
+    ASSERT_TRUE(model::readResultsFile(partial, read));
+    EXPECT_EQ(read, measured);
+    EXPECT_FALSE(reports.exists(journals.first()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Killed, ProgramKilled, ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
