@@ -86,11 +86,25 @@ QString journalPathOf(const RunContext& ctx) {
         model::reportPathOf(QStringLiteral("Calibration ") + ctx.settings().TableName.value().trimmed()));
 }
 
+// The journal opened once the run has recorded something beyond the statement its results begin with (a run
+// refused before its first point leaves none); a journal of its name that an earlier run left (its results
+// never written) is kept as that run's partial results first. False when it is not open.
+bool journalOpen() {
+    Journal& j = journal();
+    if (j.file.isOpen()) return true;
+    if (j.path.isEmpty() || !recordedAnything(model::theResults())) return false;
+    if (const QString kept = model::keepStoppedRunJournal(j.path); !kept.isEmpty())
+        std::fprintf(stderr, "Tarvo Fendra: %s\n", qPrintable(kept));
+    j.complete = j.file.open(j.path);
+    if (!j.complete) j.path.clear();  // tried once: the run goes on, its results kept at its end alone
+    return j.complete;
+}
+
 // Appends what the results hold and the journal not yet: the point last journaled again when more was learnt
 // of it since (its EUT verdict), and every entry added since, a point added by another than addResultPoint too.
 void journalNewEntries() {
     Journal& j = journal();
-    if (!j.file.isOpen()) return;
+    if (!journalOpen()) return;
     const model::RunResults& r = model::theResults();
     QByteArray bytes;
     if (j.last && j.points > 0 && j.points <= r.points().size() && r.points()[j.points - 1] != *j.last) {
@@ -105,31 +119,30 @@ void journalNewEntries() {
     if (!bytes.isEmpty() && !j.file.append(bytes)) j.complete = false;
 }
 
-// A journal of the run's name that an earlier run left (its results never written) is kept as that run's
-// partial results first; the journal then begins with what the results hold.
+// The run's journal, at `path`, begins with the run's first entry beyond its statement.
 void beginJournal(const QString& path) {
     Journal& j = journal();
     j.file.close();
     j.rows = {};
     j.points = j.events = 0;
     j.last.reset();
+    j.complete = true;
     j.path = path;
-    if (const QString kept = model::keepStoppedRunJournal(path); !kept.isEmpty())
-        std::fprintf(stderr, "Tarvo Fendra: %s\n", qPrintable(kept));
-    j.complete = j.file.open(path);
-    journalNewEntries();
 }
 
 // The run's end: the journal goes once its results file is whole (or it recorded nothing to keep); else it
-// stays, every entry in it, for the next start to keep as the run's partial results.
-void endJournal(bool resultsKept) {
+// stays, every entry in it, for the next start to keep as the run's partial results. Nothing of the run is
+// journaled after it. The journal's path when it stays with every entry of the run in it, else empty.
+QString endJournal(bool resultsKept) {
     Journal& j = journal();
-    if (!j.file.isOpen()) return;
     journalNewEntries();
+    const QString kept = !resultsKept && j.file.isOpen() && j.complete ? j.path : QString();
     if (resultsKept)
         j.file.closeAndRemove();
     else
         j.file.close();
+    j.path.clear();
+    return kept;
 }
 
 }  // namespace
@@ -244,26 +257,25 @@ namespace {
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// The results file of the run, written whole beside its report: its path, or empty when the run recorded
-// nothing or the file could not be written (then named in `lost`, and told in its box unless the report
-// itself was never written: its box told the reason already, and this file fails for the same one).
 // What a box says is left of what the run measured when its results file could not be written: its journal
 // (every entry in it) until the next start keeps it as the run's partial results, or only this program's
 // memory until the next run or the program's end.
-QString keptWhenResultsNotWritten() {
-    const Journal& j = journal();
+QString keptWhenResultsNotWritten(const QString& journalPath) {
     const QString pdf = QStringLiteral(" File > \"PDF report of the last run\" makes its PDF once the folder takes "
                                        "it, until the next run ends.");
-    if (j.complete && QFileInfo::exists(j.path))
+    if (!journalPath.isEmpty())
         return QStringLiteral("What the run measured is kept in its results journal \"%1\": the program's next start "
                               "keeps it as the run's partial results.")
-                   .arg(native(j.path)) +
+                   .arg(native(journalPath)) +
                pdf;
     return QStringLiteral("What the run measured is in no file whole: this program holds it until the next run ends "
                           "or the program closes.") +
            pdf;
 }
 
+// The results file of the run, written whole beside its report: its path, or empty when the run recorded
+// nothing or the file could not be written (then named in `lost`, and told in its box unless the report
+// itself was never written: its box told the reason already, and this file fails for the same one).
 QString writeResultsBeside(const QString& reportPath, bool reportWritten, QStringList& lost) {
     const model::RunResults& results = model::theResults();
     if (reportPath.isEmpty() || !results.begun() || !recordedAnything(results)) {
@@ -273,11 +285,11 @@ QString writeResultsBeside(const QString& reportPath, bool reportWritten, QStrin
     const QString path = model::fileBesideReport(reportPath, QStringLiteral("csv"));
     files::FileError err;
     const bool written = model::writeResultsCsv(results, path, &err);
-    endJournal(written);
+    const QString journalKept = endJournal(written);
     if (written) return path;
     lost << QStringLiteral("its results \"%1\" could not be written (%2)").arg(native(path), err.text());
     if (reportWritten)
-        MsgBox(model::fileNotSavedText(path, err) + QStringLiteral("\r\n") + keptWhenResultsNotWritten(),
+        MsgBox(model::fileNotSavedText(path, err) + QStringLiteral("\r\n") + keptWhenResultsNotWritten(journalKept),
                vbOKOnly | vbExclamation, DefaultMsgTitle);
     return {};
 }

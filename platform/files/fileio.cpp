@@ -448,44 +448,51 @@ bool appendWhole(int fd, const QByteArray& bytes, bool toDisk) {
     return false;
 }
 
+// The file at `path` opened to append (openToAppend in its folder, reached as a write reaches it); `file`
+// not open when it cannot be (the error says why).
+struct AppendTarget {
+    FileFolder place;
+    Descriptor file;
+    bool created = false;
+};
+AppendTarget openAppendTarget(const QString& path, FileError* err) {
+    clear(err);
+    AppendTarget t;
+    t.place = fileFolderOf(path, Links::Follow, err);
+    if (t.place.open()) t.file = openToAppend(t.place, &t.created, err);
+    return t;
+}
+
 }  // namespace
 
 bool appendTextLine(const QString& path, const QString& line, FileError* err) {
-    clear(err);
-    const FileFolder place = fileFolderOf(path, Links::Follow, err);
-    if (!place.open()) return false;
-    bool created = false;
-    Descriptor file = openToAppend(place, &created, err);
-    if (!file.open()) return false;
+    AppendTarget t = openAppendTarget(path, err);
+    if (!t.file.open()) return false;
     // a line that cannot be written whole is taken back, and a file this append created goes again, so a
     // full disk leaves no empty or half-written file
-    bool ok = appendWhole(file.fd(), toCp1252(line) + "\r\n", false);
+    bool ok = appendWhole(t.file.fd(), toCp1252(line) + "\r\n", false);
     int failure = ok ? 0 : errno;
-    if (::close(file.release()) != 0 && ok) {
+    if (::close(t.file.release()) != 0 && ok) {
         ok = false;
         failure = errno;
     }
-    if (!ok && created) ::unlinkat(place.fd(), place.name.constData(), 0);
+    if (!ok && t.created) ::unlinkat(t.place.fd(), t.place.name.constData(), 0);
     if (!ok) report(err, fileErrorFromErrno(failure));
     return ok;
 }
 
 bool DurableAppend::open(const QString& path, FileError* err) {
     close();
-    clear(err);
-    const FileFolder place = fileFolderOf(path, Links::Follow, err);
-    if (!place.open()) return false;
-    bool created = false;
-    Descriptor file = openToAppend(place, &created, err);
-    if (!file.open()) return false;
-    if (::flock(file.fd(), LOCK_EX | LOCK_NB) != 0) {
+    AppendTarget t = openAppendTarget(path, err);
+    if (!t.file.open()) return false;
+    if (::flock(t.file.fd(), LOCK_EX | LOCK_NB) != 0) {
         report(err, fileErrorFromErrno(EBUSY));  // another appends to it now
         return false;
     }
-    if (created) ::fsync(place.fd());  // its name as durable as its records
-    fd_ = file.release();
-    folder_ = ::dup(place.fd());
-    name_ = place.name;
+    if (t.created) ::fsync(t.place.fd());  // its name as durable as its records
+    fd_ = t.file.release();
+    folder_ = ::dup(t.place.fd());
+    name_ = t.place.name;
     return true;
 }
 

@@ -87,6 +87,15 @@ protected:
         EXPECT_TRUE(model::RadSaveTestSettings(path(QStringLiteral("Var/Longer.tst")), longer));
         return QStringLiteral("Var/Longer.tst");
     }
+    // Waits until the first step's test runs: its report begun, the field on.
+    void waitForTheFirstStepsField() {
+        QElapsedTimer waited;
+        waited.start();
+        while (!(exists(report(0)) && rfOnAtSimulator()) && waited.elapsed() < 120000 &&
+               program.state() == QProcess::Running)
+            QThread::msleep(20);
+        ASSERT_TRUE(exists(report(0)) && rfOnAtSimulator()) << "the step's test never ran";
+    }
     QString writePlan(int steps, const QByteArray& badLine = {}, const QStringList& settings = {}) {
         model::TestPlan p;
         p.title = QStringLiteral("Unattended");
@@ -201,12 +210,7 @@ TEST_F(PlanProgram, ABenchFaultInAStepWithNoPromptsEndsTheProgramWithStatus2Afte
 TEST_F(PlanProgram, AStepWhoseReportLostItsLinesMidRunKeepsItsResultsAndIsNotDone) {
     start(writePlan(1, {}, {longerSettings()}));  // a few seconds of sweep to lay the link in
     const QString txt = path(report(0));
-    QElapsedTimer waited;
-    waited.start();
-    while (!(exists(report(0)) && rfOnAtSimulator()) && waited.elapsed() < 120000 &&
-           program.state() == QProcess::Running)
-        QThread::msleep(20);
-    ASSERT_TRUE(exists(report(0)) && rfOnAtSimulator()) << "the step's test never ran";
+    ASSERT_NO_FATAL_FAILURE(waitForTheFirstStepsField());
     QTemporaryDir share;
     const QString moved = share.path() + QStringLiteral("/moved.txt");
     ASSERT_TRUE(QFile::rename(txt, moved));
@@ -610,12 +614,7 @@ TEST_F(PlanProgram, KilledAfterItsLastPointTheStepsWholeResultsAreKeptAsideWhenI
 // byte, and named.
 TEST_F(PlanProgram, APlanRestartedAfterAFailedStepKeepsTheEarlierAttemptsFilesAside) {
     start(writePlan(1, {}, {longerSettings()}));
-    QElapsedTimer waited;
-    waited.start();
-    while (!(exists(report(0)) && rfOnAtSimulator()) && waited.elapsed() < 120000 &&
-           program.state() == QProcess::Running)
-        QThread::msleep(20);
-    ASSERT_TRUE(exists(report(0)) && rfOnAtSimulator()) << "the step's test never ran";
+    ASSERT_NO_FATAL_FAILURE(waitForTheFirstStepsField());
     ASSERT_TRUE(bench->set(QStringLiteral("generator.refuse"), QStringLiteral("CFR,CLV")));
     EXPECT_EQ(exitCode(), 2) << errors.toStdString();
     const QStringList files{report(0), model::fileBesideReport(report(0), QStringLiteral("csv"))};
