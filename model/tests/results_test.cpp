@@ -191,11 +191,13 @@ TEST(model_Results, TheJournalWrittenEntryByEntryReadsBackAsTheResults) {
     EXPECT_EQ(back, run);
     EXPECT_EQ(resultsCsv(back), resultsCsv(run));
 
-    for (const qsizetype cut : {qsizetype(7), qsizetype(journal.size() / 2), journal.size() - 3}) {
+    // cut in a header row, mid-file, in a row's fields, in the text of the last event's note
+    const QByteArray ended = journal + rows.event({at(8, 8.0), "End", 81.6f, -12, "Test finished"});
+    for (const qsizetype cut : {qsizetype(7), qsizetype(journal.size() / 2), journal.size() - 3, ended.size() - 6}) {
         SCOPED_TRACE(cut);
-        const QByteArray whole = journal.left(journal.lastIndexOf("\r\n", cut) + 2);
+        const QByteArray whole = ended.left(ended.lastIndexOf("\r\n", cut - 2) + 2);
         RunResults kept, wholeRows;
-        ASSERT_EQ(parseResultsJournal(journal.left(cut), kept), parseResultsJournal(whole, wholeRows));
+        ASSERT_EQ(parseResultsJournal(ended.left(cut), kept), parseResultsJournal(whole, wholeRows));
         EXPECT_EQ(kept, wholeRows);
     }
     EXPECT_FALSE(parseResultsJournal({}, back));
