@@ -638,6 +638,43 @@ TEST_F(PlanProgram, APlanRestartedAfterAFailedStepKeepsTheEarlierAttemptsFilesAs
     EXPECT_TRUE(errors.contains(QStringLiteral("earlier attempts' files kept aside"))) << errors.toStdString();
 }
 
+// A step whose results file cannot be written at its end (a link laid at it mid-run: nothing is written
+// through it) keeps its points in its results journal, as its box says on the standard error, and the step
+// fails (exit 2); the next start, which refuses the plan for the link, keeps them as the step's partial results.
+TEST_F(PlanProgram, AStepWhoseResultsCannotBeWrittenKeepsItsPointsInItsJournalAsItsBoxSays) {
+    start(writePlan(1, {}, {longerSettings()}));
+    ASSERT_NO_FATAL_FAILURE(waitForTheFirstStepsField());
+    QTemporaryDir share;
+    const QString outside = share.path() + QStringLiteral("/lab.csv");
+    {
+        QFile lab(outside);
+        ASSERT_TRUE(lab.open(QIODevice::WriteOnly));
+        lab.write("the lab's own\r\n");
+    }
+    const QString csv = path(model::fileBesideReport(report(0), QStringLiteral("csv")));
+    ASSERT_TRUE(QFile::link(outside, csv));
+    EXPECT_EQ(exitCode(), 2) << errors.toStdString();
+    const QString journal = path(model::resultsJournalPath(report(0)));
+    EXPECT_TRUE(errors.contains(QStringLiteral("What the run measured is kept in its results journal \"%1\"")
+                                    .arg(QDir::toNativeSeparators(journal))))
+        << errors.toStdString();
+    model::RunResults measured;
+    ASSERT_TRUE(model::parseResultsJournal(fileBytes(model::resultsJournalPath(report(0))), measured));
+    EXPECT_FALSE(measured.points().empty());
+    EXPECT_EQ(files::readFileWhole(outside), std::optional<QByteArray>("the lab's own\r\n"));
+
+    errors.clear();
+    start(QStringLiteral("Plans/unattended.plan"));
+    EXPECT_EQ(exitCode(), 2) << errors.toStdString();
+    const QStringList partial = keptIn(path(QStringLiteral("Reports")), QStringLiteral("Unattended - step 1 partial results "),
+                                       QStringLiteral("csv"));
+    ASSERT_EQ(partial.size(), 1) << errors.toStdString();
+    model::RunResults read;
+    ASSERT_TRUE(model::readResultsFile(path(QStringLiteral("Reports/") + partial.first()), read));
+    EXPECT_EQ(read.points(), measured.points());
+    EXPECT_FALSE(QFileInfo::exists(journal));
+}
+
 TEST_F(PlanProgram, AStateThatCannotBeTakenOrAFinishedPlanIsRefusedWithItsReasonAndNothingRuns) {
     start(writePlan(2));
     ASSERT_EQ(exitCode(), 0) << errors.toStdString();
