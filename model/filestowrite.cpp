@@ -10,6 +10,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 
 #include <array>
 #include <map>
@@ -212,5 +215,147 @@ bool holdRunFiles(App app, const std::vector<FileToWrite>& files, const QString&
 }
 
 void letGoRunFiles(App app) { runHolds()[std::size_t(appIndex(app))] = FilesHeld(); }
+// ---- what a start keeps of a run stopped short ------------------------------------------------------------
+
+namespace {
+
+const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH-mm-ss");
+const QString kTemporaryEnd = QStringLiteral(".tmp-XXXXXX");
+
+// "<base> <what> <stamp>[ (n)].<extension>", <base> shortened until the name, and the temporary a whole write
+// of it goes through, is one its folder takes.
+QString asideName(QString base, const QString& what, const QString& stamp, int n, const QString& extension) {
+    QString tail = QLatin1Char(' ') + what + QLatin1Char(' ') + stamp;
+    if (n > 1) tail += QStringLiteral(" (%1)").arg(n);
+    if (!extension.isEmpty()) tail += QLatin1Char('.') + extension;
+    while (!base.isEmpty() && !files::nameFitsWholeWrite(base + tail)) base.chop(1);
+    return base + tail;
+}
+
+bool anyThere(const QStringList& paths) {
+    return std::any_of(paths.begin(), paths.end(), [](const QString& p) {
+        const QFileInfo f(p);
+        return f.exists() || f.isSymLink();
+    });
+}
+
+// The names `paths` take aside, one number for all of them, none of them taken.
+QStringList asidePaths(const QStringList& paths, const QString& what, const QDateTime& when) {
+    const QString stamp = when.toString(kStampFormat);
+    for (int n = 1;; ++n) {
+        QStringList names;
+        for (const QString& p : paths) {
+            const QFileInfo f(p);
+            names << f.absolutePath() + QLatin1Char('/') + asideName(f.completeBaseName(), what, stamp, n, f.suffix());
+        }
+        if (!anyThere(names)) return names;
+    }
+}
+
+// The file at `from` renamed `to` (never over a file there).
+bool moveTo(const QString& from, const QString& to, files::FileError* err) {
+    return files::addSecondName(from, to, err) && files::removeFile(from, err);
+}
+
+qsizetype entriesOf(const RunResults& r) { return qsizetype(r.points().size() + r.events().size()); }
+
+// The results a write left whole as the temporary `temp` (its lock free, its rows a results file's, ending
+// as a whole write ends), put in place or kept aside; its line, empty when it is no such file.
+QString keepWholeResultsTemporary(const QString& temp, QHash<QString, qsizetype>& keptWhole) {
+    const QFileInfo info(temp);
+    RunResults results;
+    const std::optional<QByteArray> bytes = files::readFileWhole(temp);
+    if (files::heldByAppend(temp) || !bytes || !bytes->endsWith("\r\n") || !parseResultsCsv(*bytes, results) ||
+        results.empty())
+        return {};
+    const QString name = info.fileName();
+    const QString target = info.absolutePath() + QLatin1Char('/') + name.mid(1, name.size() - 1 - kTemporaryEnd.size());
+    const bool inPlace = !anyThere({target});
+    const QString kept = inPlace ? target : asidePaths({target}, QStringLiteral("results"), info.lastModified()).first();
+    files::FileError err;
+    if (!moveTo(temp, kept, &err))
+        return QStringLiteral("the whole results %1 a write left could not be kept as %2: %3")
+            .arg(native(temp), native(kept), err.text());
+    keptWhole.insert(target, entriesOf(results));
+    return inPlace ? QStringLiteral("%1: the whole results a write left as its temporary are put in place").arg(native(kept))
+                   : QStringLiteral("the whole results a write of %1 left as its temporary are kept as %2")
+                         .arg(native(target), native(kept));
+}
+
+// keepStoppedRunJournal; a journal whose results a whole temporary put in place or aside held at least as many
+// entries (`keptWhole`) goes, told as kept.
+QString keepJournal(const QString& journalPath, const QHash<QString, qsizetype>& keptWhole) {
+    const QFileInfo info(journalPath);
+    if (!info.isFile() || info.isSymLink() || files::heldByAppend(journalPath)) return {};
+    const QString shown = native(journalPath);
+    const QString title = info.completeBaseName();
+    const QString resultsPath = info.absolutePath() + QLatin1Char('/') + title + QStringLiteral(".csv");
+    files::FileError err;
+    const std::optional<QByteArray> bytes = files::readFileWhole(journalPath, &err);
+    if (!bytes)
+        return QStringLiteral("the results journal %1 of a run stopped short could not be read and is left as it is: %2")
+            .arg(shown, err.text());
+    RunResults results;
+    // the statement of its levelling choices a run begins with alone: a run that measured nothing
+    if (!parseResultsJournal(*bytes, results) || (results.points().empty() && results.events().size() <= 1)) {
+        files::removeFile(journalPath);
+        return QStringLiteral("removed %1, the results journal of a run that measured nothing").arg(shown);
+    }
+    if (keptWhole.value(resultsPath, -1) >= entriesOf(results)) {
+        files::removeFile(journalPath);
+        return QStringLiteral("removed %1: the whole results kept hold every entry of it").arg(shown);
+    }
+    const QString kept = asidePaths({resultsPath}, QStringLiteral("partial results"), info.lastModified()).first();
+    if (!writeResultsCsv(results, kept, &err))
+        return QStringLiteral("the results journal %1 of a run stopped short is left as it is: its partial results %2 "
+                              "could not be written: %3")
+            .arg(shown, native(kept), err.text());
+    files::removeFile(journalPath);
+    return QStringLiteral("the run \"%1\" stopped before its end: the %2 points it measured are kept as its partial "
+                          "results %3")
+        .arg(title)
+        .arg(results.points().size())
+        .arg(native(kept));
+}
+
+}  // namespace
+
+KeptAside keepAside(const QStringList& paths, const QString& what) {
+    KeptAside out;
+    QStringList there;
+    QDateTime latest;
+    for (const QString& p : paths) {
+        const QFileInfo f(files::resolveNoCase(p));
+        if (!f.exists() && !f.isSymLink()) continue;
+        there << f.absoluteFilePath();
+        if (!latest.isValid() || f.lastModified() > latest) latest = f.lastModified();
+    }
+    if (there.isEmpty()) return out;
+    if (!latest.isValid()) latest = QDateTime::currentDateTime();
+    const QStringList names = asidePaths(there, what, latest);
+    for (qsizetype i = 0; i < there.size(); ++i) {
+        files::FileError err;
+        if (moveTo(there[i], names[i], &err))
+            out.paths << names[i];
+        else if (out.problem.isEmpty())
+            out.problem =
+                QStringLiteral("%1 could not be kept aside as %2: %3").arg(native(there[i]), native(names[i]), err.text());
+    }
+    return out;
+}
+
+QString keepStoppedRunJournal(const QString& journalPath) { return keepJournal(journalPath, {}); }
+
+QStringList keepRunsStoppedShort(const QString& folder) {
+    QStringList lines;
+    QHash<QString, qsizetype> keptWhole;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral(".*.csv") + kTemporaryEnd.left(5) + QStringLiteral("??????")},
+                                             QDir::Files | QDir::Hidden, QDir::Name))
+        if (const QString line = keepWholeResultsTemporary(dir.filePath(name), keptWhole); !line.isEmpty()) lines << line;
+    for (const QString& name : dir.entryList({QStringLiteral("*.journal")}, QDir::Files, QDir::Name))
+        if (const QString line = keepJournal(dir.filePath(name), keptWhole); !line.isEmpty()) lines << line;
+    return lines;
+}
 
 }  // namespace tarvo::model

@@ -104,5 +104,30 @@ QString holdingLockOf(const QString& path);
 // another program. A test of the window before is let go first.
 bool holdRunFiles(App app, const std::vector<FileToWrite>& files, const QString& messageTitle = DefaultMsgTitle);
 void letGoRunFiles(App app);
+// ---- what a start keeps of a run stopped short ------------------------------------------------------------
+
+// Keeps the files at `paths` (one attempt's: a report, its results, its facts) aside in their folder, never
+// over another file: each renamed "<name> <what> <when>.<extension>" ("Unattended - step 1 earlier attempt
+// 2026-12-16 10-42-05.csv"), <when> the time the latest of them was last written, " (2)", " (3)" ... after it
+// while one of the names is taken, <name> shortened to what the folder takes. The new paths of those that
+// were there (one not there is passed over), or why one could not be kept aside (the others are).
+struct KeptAside {
+    QStringList paths;
+    QString problem;
+};
+KeptAside keepAside(const QStringList& paths, const QString& what);
+// "earlier attempt": a plan's step run again keeps the files of its attempt before under this.
+inline const QString kEarlierAttempt = QStringLiteral("earlier attempt");
+
+// What a run stopped short left in `folder` (Reports), kept as files that say what they are, each told in one
+// line: a results journal no run appends to any more (the run killed, crashed, its power cut, or its results
+// file not written) becomes the run's partial results, "<title> partial results <when>.csv" (whole; <when> its
+// last point's), and the journal goes; a results file a write left whole as its temporary (killed before its
+// rename) is put in place where no file has its name, else kept aside as "<title> results <when>.csv" (a
+// journal it holds every entry of then goes: nothing is kept twice). Called at every start before the
+// temporaries left there are removed, and by a run about to begin a journal of its name.
+QStringList keepRunsStoppedShort(const QString& folder);
+// The same for the one journal at `journalPath`; empty when there is none (or a run appends to it now).
+QString keepStoppedRunJournal(const QString& journalPath);
 
 }  // namespace tarvo::model

@@ -68,6 +68,16 @@ void addColumn(std::vector<ReadingColumn>& columns, const ResultReading& r) {
     if (std::find(columns.begin(), columns.end(), c) == columns.end()) columns.push_back(c);
 }
 
+// The EUT columns a point's verdict adds: its channels, and the first threshold quantity's unit and name.
+void addEutColumns(std::optional<EutColumns>& columns, const EutResult& e) {
+    if (!columns) columns.emplace();
+    for (const ResultReading& r : e.channels) addColumn(columns->channels, r);
+    if (e.thresholdQuantity && columns->thresholdUnit.isEmpty()) {
+        columns->thresholdUnit = e.thresholdQuantity->unit;
+        columns->thresholdName = e.thresholdQuantity->name;
+    }
+}
+
 QStringList timeFields(const ResultTime& at) {
     return {at.time.isValid() ? at.time.toString(kTimeFormat) : QString(),
             at.elapsedS >= 0 ? QString::number(at.elapsedS, 'f', 3) : QString()};
@@ -264,15 +274,8 @@ std::vector<ReadingColumn> RunResults::readingColumns() const {
 
 std::optional<EutColumns> RunResults::eutColumns() const {
     std::optional<EutColumns> columns;
-    for (const ResultPoint& p : points_) {
-        if (!p.eut) continue;
-        if (!columns) columns.emplace();
-        for (const ResultReading& r : p.eut->channels) addColumn(columns->channels, r);
-        if (p.eut->thresholdQuantity && columns->thresholdUnit.isEmpty()) {
-            columns->thresholdUnit = p.eut->thresholdQuantity->unit;
-            columns->thresholdName = p.eut->thresholdQuantity->name;
-        }
-    }
+    for (const ResultPoint& p : points_)
+        if (p.eut) addEutColumns(columns, *p.eut);
     return columns;
 }
 
@@ -546,6 +549,66 @@ QString fileBesideReport(const QString& reportPath, const QString& extension) {
     QString base = reportPath;
     if (suffix == QLatin1String("txt") || suffix == QLatin1String("whl")) base.chop(info.suffix().size() + 1);
     return base + QLatin1Char('.') + extension;
+}
+
+// ---- the results journal --------------------------------------------------------------------------------------
+
+QString resultsJournalPath(const QString& reportPath) { return fileBesideReport(reportPath, QStringLiteral("journal")); }
+
+QByteArray ResultsJournalRows::point(const ResultPoint& p, bool amends) {
+    for (const ResultReading& r : p.readings) addColumn(columns_, r);
+    if (p.eut) addEutColumns(eut_, *p.eut);
+    return headedRow(pointFields(p, columns_, eut_), amends);
+}
+
+QByteArray ResultsJournalRows::event(const ResultEvent& e) { return headedRow(eventFields(e, columns_, eut_)); }
+
+QByteArray ResultsJournalRows::headedRow(const QStringList& fields, bool amends) {
+    QByteArray bytes;
+    const QStringList headings = resultsCsvHeadings(columns_, eut_);
+    if (headings != headings_) {
+        headings_ = headings;
+        bytes += csvRow(headings) + "\r\n";
+    }
+    if (amends) bytes += csvRow({kJournalAmends}) + "\r\n";  // right before the row it marks
+    return bytes + csvRow(fields) + "\r\n";
+}
+
+bool parseResultsJournal(const QByteArray& bytes, RunResults& out) {
+    out = RunResults{};
+    // every append ends its rows: text after the last row's end was cut short
+    QByteArray content = bytes.left(bytes.lastIndexOf("\r\n") + 2);
+    std::vector<QStringList> rows;
+    while (!parseCsv(QString::fromUtf8(content), rows)) {
+        // a quoted field that never ends: the rows before the last
+        const qsizetype end = content.size() > 2 ? content.lastIndexOf("\r\n", content.size() - 3) : -1;
+        if (end < 0) return false;
+        content.truncate(end + 2);
+    }
+    QByteArray header;
+    bool amends = false;
+    for (const QStringList& row : rows) {
+        if (row.value(0) == kLeadingHeadings[kTimeField]) {
+            header = csvRow(row) + "\r\n";
+            continue;
+        }
+        if (row == QStringList{kJournalAmends}) {
+            amends = true;
+            continue;
+        }
+        RunResults one;
+        if (header.isEmpty() || !parseResultsCsv(header + csvRow(row) + "\r\n", one)) continue;
+        if (!one.points().empty()) {
+            if (amends && out.lastPoint())
+                *out.lastPoint() = one.points().front();
+            else
+                out.addPoint(one.points().front());
+        } else if (!one.events().empty()) {
+            out.addEvent(one.events().front());
+        }
+        amends = false;
+    }
+    return !out.empty();
 }
 
 bool writeResultsCsv(const RunResults& results, const QString& path, files::FileError* err) {

@@ -239,6 +239,34 @@ bool writeResultsCsv(const RunResults& results, const QString& path, files::File
 // The same; a failure is told to the operator by the file's path (model::showFileNotSaved).
 bool saveResultsCsv(const RunResults& results, const QString& path);
 
+// ---- the results journal --------------------------------------------------------------------------------------
+
+// A run's results as it measures them, appended entry by entry to "<report>.journal" beside its files
+// (runcore::beginResults opens it, every entry goes on the disk as it is added, finishResults removes it
+// once the results file is whole), so a kill, a crash or a power cut keeps every point measured before it.
+// The journal is the results file's rows: its header row first and again whenever a column is added, one
+// row per entry in the order added, and, before the row of a point learnt more of after it was written
+// (its EUT verdict), a row holding kJournalAmends alone: that row replaces the point before.
+inline const QString kJournalAmends = QStringLiteral("(amends the point before)");
+QString resultsJournalPath(const QString& reportPath);
+
+class ResultsJournalRows {
+public:
+    // The bytes that append the entry: its row, after a header row when its columns are new.
+    QByteArray point(const ResultPoint& point, bool amends = false);
+    QByteArray event(const ResultEvent& event);
+
+private:
+    QByteArray headedRow(const QStringList& fields, bool amends = false);
+    std::vector<ReadingColumn> columns_;
+    std::optional<EutColumns> eut_;
+    QStringList headings_;
+};
+
+// The entries a journal holds, as far as its rows can be read (a row cut by a power cut, the last, is left
+// out); false when it holds none.
+bool parseResultsJournal(const QByteArray& bytes, RunResults& out);
+
 // ---- the level table of a calibration, for its report ----------------------------------------------------
 
 struct LevelTablePoint {

@@ -3,6 +3,7 @@
 #include "charts/chartlegend.h"
 #include "charts/eutmarks.h"
 #include "driverlink/replies.h"
+#include "model/filestowrite.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "model/runtimes.h"
@@ -16,6 +17,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace tarvo::runcore {
 
@@ -58,6 +61,90 @@ ResultPointWatcher& pointWatcher() {
     return watcher;
 }
 
+// ---- the results journal: every entry on the disk as it is added ----------------------------------------
+
+struct Journal {
+    files::DurableAppend file;
+    model::ResultsJournalRows rows;
+    QString path;
+    std::size_t points = 0, events = 0;    // the entries of theResults() journaled
+    std::optional<model::ResultPoint> last;  // the last point journaled, as its row has it
+    bool complete = true;                  // every entry went on the disk
+};
+
+Journal& journal() {
+    static Journal j;
+    return j;
+}
+
+// The journal of the run: beside a test's report, by its calibration's table for a calibration (named by its
+// end, its report has no name yet).
+QString journalPathOf(const RunContext& ctx) {
+    if (ctx.testReportOpen && !ctx.store().TestLogFile.isEmpty())
+        return model::resultsJournalPath(ctx.store().TestLogFile);
+    return model::resultsJournalPath(
+        model::reportPathOf(QStringLiteral("Calibration ") + ctx.settings().TableName.value().trimmed()));
+}
+
+// The journal opened once the run has recorded something beyond the statement its results begin with (a run
+// refused before its first point leaves none); a journal of its name that an earlier run left (its results
+// never written) is kept as that run's partial results first. False when it is not open.
+bool journalOpen() {
+    Journal& j = journal();
+    if (j.file.isOpen()) return true;
+    if (j.path.isEmpty() || !recordedAnything(model::theResults())) return false;
+    if (const QString kept = model::keepStoppedRunJournal(j.path); !kept.isEmpty())
+        std::fprintf(stderr, "Tarvo Fendra: %s\n", qPrintable(kept));
+    j.complete = j.file.open(j.path);
+    if (!j.complete) j.path.clear();  // tried once: the run goes on, its results kept at its end alone
+    return j.complete;
+}
+
+// Appends what the results hold and the journal not yet: the point last journaled again when more was learnt
+// of it since (its EUT verdict), and every entry added since, a point added by another than addResultPoint too.
+void journalNewEntries() {
+    Journal& j = journal();
+    if (!journalOpen()) return;
+    const model::RunResults& r = model::theResults();
+    QByteArray bytes;
+    if (j.last && j.points > 0 && j.points <= r.points().size() && r.points()[j.points - 1] != *j.last) {
+        j.last = r.points()[j.points - 1];
+        bytes += j.rows.point(*j.last, true);
+    }
+    for (; j.events < r.events().size(); ++j.events) bytes += j.rows.event(r.events()[j.events]);
+    for (; j.points < r.points().size(); ++j.points) {
+        j.last = r.points()[j.points];
+        bytes += j.rows.point(*j.last);
+    }
+    if (!bytes.isEmpty() && !j.file.append(bytes)) j.complete = false;
+}
+
+// The run's journal, at `path`, begins with the run's first entry beyond its statement.
+void beginJournal(const QString& path) {
+    Journal& j = journal();
+    j.file.close();
+    j.rows = {};
+    j.points = j.events = 0;
+    j.last.reset();
+    j.complete = true;
+    j.path = path;
+}
+
+// The run's end: the journal goes once its results file is whole (or it recorded nothing to keep); else it
+// stays, every entry in it, for the next start to keep as the run's partial results. Nothing of the run is
+// journaled after it. The journal's path when it stays with every entry of the run in it, else empty.
+QString endJournal(bool resultsKept) {
+    Journal& j = journal();
+    journalNewEntries();
+    const QString kept = !resultsKept && j.file.isOpen() && j.complete ? j.path : QString();
+    if (resultsKept)
+        j.file.closeAndRemove();
+    else
+        j.file.close();
+    j.path.clear();
+    return kept;
+}
+
 }  // namespace
 
 void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes) {
@@ -73,6 +160,7 @@ void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> pass
                                   .freq = {},
                                   .level = {},
                                   .text = model::levellingStatementLine(ctx.choices(), !ctx.testReportOpen)});
+    beginJournal(journalPathOf(ctx));
     beginProgress(ctx, kind, std::move(passes), model::runTimes().startMs());
 }
 
@@ -110,6 +198,7 @@ void addResultPoint(RunContext& ctx, model::ResultPoint point) {
     point.sweep = sweepOfPoint(ctx);
     if (pointWatcher()) pointWatcher()(point);
     model::theResults().addPoint(std::move(point));
+    journalNewEntries();
     if (!ctx.progress().begun()) return;
     ctx.progress().pointDone();
     showRunProgress(ctx);
@@ -125,6 +214,7 @@ void addEventAt(const QString& kind, const QString& text, float freqMhz, std::op
                                   .freq = frequencyAsSent(freqMhz),
                                   .level = levelDbm ? std::optional<float>(levelAsSent(*levelDbm)) : std::nullopt,
                                   .text = text});
+    journalNewEntries();
 }
 
 }  // namespace
@@ -167,20 +257,39 @@ namespace {
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// What a box says is left of what the run measured when its results file could not be written: its journal
+// (every entry in it) until the next start keeps it as the run's partial results, or only this program's
+// memory until the next run or the program's end.
+QString keptWhenResultsNotWritten(const QString& journalPath) {
+    const QString pdf = QStringLiteral(" File > \"PDF report of the last run\" makes its PDF once the folder takes "
+                                       "it, until the next run ends.");
+    if (!journalPath.isEmpty())
+        return QStringLiteral("What the run measured is kept in its results journal \"%1\": the program's next start "
+                              "keeps it as the run's partial results.")
+                   .arg(native(journalPath)) +
+               pdf;
+    return QStringLiteral("What the run measured is in no file whole: this program holds it until the next run ends "
+                          "or the program closes.") +
+           pdf;
+}
+
 // The results file of the run, written whole beside its report: its path, or empty when the run recorded
 // nothing or the file could not be written (then named in `lost`, and told in its box unless the report
 // itself was never written: its box told the reason already, and this file fails for the same one).
 QString writeResultsBeside(const QString& reportPath, bool reportWritten, QStringList& lost) {
     const model::RunResults& results = model::theResults();
-    if (reportPath.isEmpty() || !results.begun() || !recordedAnything(results)) return {};
+    if (reportPath.isEmpty() || !results.begun() || !recordedAnything(results)) {
+        endJournal(!results.begun() || !recordedAnything(results));  // nothing to keep, or kept by the journal alone
+        return {};
+    }
     const QString path = model::fileBesideReport(reportPath, QStringLiteral("csv"));
     files::FileError err;
-    if (model::writeResultsCsv(results, path, &err)) return path;
+    const bool written = model::writeResultsCsv(results, path, &err);
+    const QString journalKept = endJournal(written);
+    if (written) return path;
     lost << QStringLiteral("its results \"%1\" could not be written (%2)").arg(native(path), err.text());
     if (reportWritten)
-        MsgBox(model::fileNotSavedText(path, err) +
-                   QStringLiteral("\r\nWhat the run measured is kept until the next run ends: File > \"PDF report "
-                                  "of the last run\" makes its PDF once the folder takes it."),
+        MsgBox(model::fileNotSavedText(path, err) + QStringLiteral("\r\n") + keptWhenResultsNotWritten(journalKept),
                vbOKOnly | vbExclamation, DefaultMsgTitle);
     return {};
 }

@@ -276,6 +276,9 @@ void accountForReportNumbersAtStart() {
 
 void removeLeftTemporariesAtStart(const QStringList& folders) {
     for (const QString& folder : folders) {
+        // what a run stopped short left is kept first: its journal, its whole results left as a temporary
+        for (const QString& line : model::keepRunsStoppedShort(folder))
+            std::fprintf(stderr, "Tarvo Fendra: %s\n", qPrintable(line));
         const files::LeftTemporaries left = files::removeLeftTemporaries(folder);
         for (const QString& path : left.removed)
             std::fprintf(stderr, "Tarvo Fendra: removed %s, left by a write that never ended\n",

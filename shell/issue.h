@@ -102,7 +102,9 @@ void accountForReportNumbersAtStart();
 // At a start (the program's: every folder it writes, shell/startup.h writtenFolders; a plan's: its own
 // folder): the temporary files of writes that never ended (the program killed or the power lost mid-write)
 // in `folders` are removed, each named on the standard error (as is one that cannot be removed). A write
-// still going on, another program's on a shared folder, is left.
+// still going on, another program's on a shared folder, is left. What a run stopped short left there is kept
+// before (model::keepRunsStoppedShort: its journal as its partial results, its whole results put in place or
+// aside), each named on the standard error too.
 void removeLeftTemporariesAtStart(const QStringList& folders);
 
 // The SHA-256 of the bytes, lower-case hex.

@@ -177,6 +177,47 @@ TEST(model_Results, TheEutsColumnsComeBeforeTheLevellingAndReadBack) {
     EXPECT_EQ(back.points()[0].readings, (std::vector<ResultReading>{{"EUT", "", 3.0f}, {"Comment", "", 4.0f}}));
 }
 
+// The journal of a watched run written entry by entry as the run adds them (a column that comes mid-run gets
+// its header row again, a point learnt more of after it was written is written again as amending it) reads
+// back as the run's results; a last row cut short by a power cut is left out, the rows before it kept.
+TEST(model_Results, TheJournalWrittenEntryByEntryReadsBackAsTheResults) {
+    const RunResults run = watchedRun();
+    ResultsJournalRows rows;
+    QByteArray journal;
+    for (const RunResults::Entry& e : run.byTime()) {
+        if (e.event) {
+            journal += rows.event(*e.event);
+            continue;
+        }
+        ResultPoint point = *e.point;
+        if (point.eut && point.eut->verdict == EutNoGo) {
+            // its verdict learnt after its row was written
+            ResultPoint before = point;
+            before.eut.reset();
+            journal += rows.point(before);
+            journal += rows.point(point, true);
+        } else {
+            journal += rows.point(point);
+        }
+    }
+    EXPECT_EQ(journal.count("Time,Elapsed (s)"), 2) << "a header row again when the EUT's columns came";
+    RunResults back;
+    ASSERT_TRUE(parseResultsJournal(journal, back));
+    EXPECT_EQ(back, run);
+    EXPECT_EQ(resultsCsv(back), resultsCsv(run));
+
+    // cut in a header row, mid-file, in a row's fields, in the text of the last event's note
+    const QByteArray ended = journal + rows.event({at(8, 8.0), "End", 81.6f, -12, "Test finished"});
+    for (const qsizetype cut : {qsizetype(7), qsizetype(journal.size() / 2), journal.size() - 3, ended.size() - 6}) {
+        SCOPED_TRACE(cut);
+        const QByteArray whole = ended.left(ended.lastIndexOf("\r\n", cut - 2) + 2);
+        RunResults kept, wholeRows;
+        ASSERT_EQ(parseResultsJournal(ended.left(cut), kept), parseResultsJournal(whole, wholeRows));
+        EXPECT_EQ(kept, wholeRows);
+    }
+    EXPECT_FALSE(parseResultsJournal({}, back));
+}
+
 TEST(model_Results, TheMonitoringOfTheRunIsClearedByItsBegin) {
     RunResults r = watchedRun();
     r.monitoring = EutMonitoring{};

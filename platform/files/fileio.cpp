@@ -433,33 +433,100 @@ Descriptor openToAppend(const FileFolder& place, bool* created, FileError* err) 
     return {};
 }
 
+// Appends `bytes` whole at the end of the open file, `toDisk` on the disk before it returns; bytes that cannot
+// all be written are taken back (the file's old size restored). False with errno set when they were not.
+bool appendWhole(int fd, const QByteArray& bytes, bool toDisk) {
+    struct stat before;
+    const off_t oldSize = ::fstat(fd, &before) == 0 ? before.st_size : -1;
+    const bool ok = writeAll(fd, bytes.constData(), bytes.size()) && (!toDisk || ::fdatasync(fd) == 0);
+    if (ok) return true;
+    const int failure = errno;
+    if (oldSize >= 0 && ::ftruncate(fd, oldSize) != 0) {
+        // the old size could not be restored: what is there stays, the failure is told all the same
+    }
+    errno = failure;
+    return false;
+}
+
+// The file at `path` opened to append (openToAppend in its folder, reached as a write reaches it); `file`
+// not open when it cannot be (the error says why).
+struct AppendTarget {
+    FileFolder place;
+    Descriptor file;
+    bool created = false;
+};
+AppendTarget openAppendTarget(const QString& path, FileError* err) {
+    clear(err);
+    AppendTarget t;
+    t.place = fileFolderOf(path, Links::Follow, err);
+    if (t.place.open()) t.file = openToAppend(t.place, &t.created, err);
+    return t;
+}
+
 }  // namespace
 
 bool appendTextLine(const QString& path, const QString& line, FileError* err) {
-    clear(err);
-    const FileFolder place = fileFolderOf(path, Links::Follow, err);
-    if (!place.open()) return false;
-    bool created = false;
-    Descriptor file = openToAppend(place, &created, err);
-    if (!file.open()) return false;
-    const int fd = file.fd();
-    // The size before the line: a line that cannot be written whole is taken back, and a file this
-    // append created goes again, so a full disk leaves no empty or half-written file.
-    struct stat before;
-    const off_t oldSize = ::fstat(fd, &before) == 0 ? before.st_size : -1;
-    const QByteArray bytes = toCp1252(line) + "\r\n";
-    bool ok = writeAll(fd, bytes.constData(), bytes.size());
+    AppendTarget t = openAppendTarget(path, err);
+    if (!t.file.open()) return false;
+    // a line that cannot be written whole is taken back, and a file this append created goes again, so a
+    // full disk leaves no empty or half-written file
+    bool ok = appendWhole(t.file.fd(), toCp1252(line) + "\r\n", false);
     int failure = ok ? 0 : errno;
-    if (!ok && oldSize >= 0 && ::ftruncate(fd, oldSize) != 0) {
-        // the old size could not be restored: what is there stays, the failure is told all the same
-    }
-    if (::close(file.release()) != 0 && ok) {
+    if (::close(t.file.release()) != 0 && ok) {
         ok = false;
         failure = errno;
     }
-    if (!ok && created) ::unlinkat(place.fd(), place.name.constData(), 0);
+    if (!ok && t.created) ::unlinkat(t.place.fd(), t.place.name.constData(), 0);
     if (!ok) report(err, fileErrorFromErrno(failure));
     return ok;
+}
+
+bool DurableAppend::open(const QString& path, FileError* err) {
+    close();
+    AppendTarget t = openAppendTarget(path, err);
+    if (!t.file.open()) return false;
+    if (::flock(t.file.fd(), LOCK_EX | LOCK_NB) != 0) {
+        report(err, fileErrorFromErrno(EBUSY));  // another appends to it now
+        return false;
+    }
+    if (t.created) ::fsync(t.place.fd());  // its name as durable as its records
+    fd_ = t.file.release();
+    folder_ = ::dup(t.place.fd());
+    name_ = t.place.name;
+    return true;
+}
+
+bool DurableAppend::append(const QByteArray& bytes, FileError* err) {
+    clear(err);
+    if (fd_ < 0) {
+        report(err, makeFileError(ErrPathFileAccess));
+        return false;
+    }
+    if (appendWhole(fd_, bytes, true)) return true;
+    report(err, fileErrorFromErrno(errno));
+    return false;
+}
+
+void DurableAppend::close() {
+    if (fd_ >= 0) ::close(fd_);
+    if (folder_ >= 0) ::close(folder_);
+    fd_ = folder_ = -1;
+}
+
+void DurableAppend::closeAndRemove() {
+    struct stat held, there;
+    if (fd_ >= 0 && folder_ >= 0 && ::fstat(fd_, &held) == 0 &&
+        ::fstatat(folder_, name_.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && held.st_dev == there.st_dev &&
+        held.st_ino == there.st_ino)
+        ::unlinkat(folder_, name_.constData(), 0);
+    close();
+}
+
+bool heldByAppend(const QString& path) {
+    const FileFolder place = fileFolderOf(path, Links::Follow, nullptr, false);
+    if (!place.open()) return false;
+    const Descriptor file(::openat(place.fd(), place.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    return file.open() && ::flock(file.fd(), LOCK_EX | LOCK_NB) != 0;
 }
 
 bool removeFile(const QString& path, FileError* err) {

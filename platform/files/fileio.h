@@ -115,6 +115,35 @@ bool writeTextLines(const QString& path, const QStringList& lines, FileError* er
 // through a link (the file opened relative to its folder's descriptor, O_NOFOLLOW), as a whole write.
 bool appendTextLine(const QString& path, const QString& line, FileError* err = nullptr);
 
+// A file appended to record by record, each record on the disk before append() returns (written, then
+// fdatasync: a kill or a power cut after it keeps it), e.g. a run's results journal. Opened as a write
+// opens its file (never through a link under the program folder), created when absent (its name made
+// durable in its folder), and held open and locked (flock) until close(): a start tidying the folder
+// (heldByAppend) leaves a file this program or another on a shared folder still appends to alone.
+class DurableAppend {
+public:
+    DurableAppend() = default;
+    ~DurableAppend() { close(); }
+    DurableAppend(const DurableAppend&) = delete;
+    DurableAppend& operator=(const DurableAppend&) = delete;
+
+    bool open(const QString& path, FileError* err = nullptr);
+    // The record written whole and on the disk, or taken back (a full disk leaves no half record).
+    bool append(const QByteArray& bytes, FileError* err = nullptr);
+    void close();
+    // Closes it and removes the file it appended to from the folder it was opened in (never through a link
+    // laid since; a file put at its name since is left).
+    void closeAndRemove();
+    bool isOpen() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+    int folder_ = -1;
+    QByteArray name_;
+};
+// Whether a DurableAppend (of this program or another) holds the file at `path` now.
+bool heldByAppend(const QString& path);
+
 // Makes `folder` and the folders missing on its way (as mkdir -p): under the program folder one at a time
 // from the program folder down, never through a link (refused as a write refuses it); outside, the path as
 // given. True when the folder is there.

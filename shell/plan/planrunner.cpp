@@ -3,6 +3,7 @@
 #include "driverlink/driverlink.h"
 #include "driverlink/hooks.h"
 #include "model/displaysetting.h"
+#include "model/filestowrite.h"
 #include "model/results.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/controls.h"
@@ -153,6 +154,7 @@ void PlanRunner::start(int first) {
     removeLeftTemporariesAtStart({QFileInfo(planPath_).absolutePath()});
     dialogs_ = std::make_unique<PlanDialogs>(options_.noPrompts, options_.tellOnStderr);
     running_ = true;
+    keptAside_.clear();
     anew_ = !state_.begun();
     current_ = std::max(0, first);
     if (current_ < int(plan_.steps.size()))
@@ -235,7 +237,9 @@ void PlanRunner::startStep() {
     model::StepProgress& p = progress();
     // a step run again after a fault keeps what ended each earlier try, for the plan's summary
     QStringList retried = p.retried;
-    if (p.state == StepState::Failed) retried << p.why;
+    const QString keptAside = keepEarlierAttempt(step);
+    if (p.state == StepState::Failed || !keptAside.isEmpty())
+        retried << (p.state == StepState::Failed ? p.why : QStringLiteral("it stopped short")) + keptAside;
     p = model::StepProgress{};
     p.retried = retried;
     p.state = StepState::Running;
@@ -253,6 +257,24 @@ void PlanRunner::startStep() {
     idlePolls_ = 0;
     pausedWhy_.clear();
     pollForm_->timer(QStringLiteral("TimerPlan"))->setEnabled(true);
+}
+
+QString PlanRunner::keepEarlierAttempt(const model::PlanStep& step) {
+    const QString report = model::reportPathOf(model::stepReportTitle(plan_, step));
+    QStringList files;
+    for (const QString& name : model::reportFileNames(model::stepReportTitle(plan_, step)))
+        files << QFileInfo(report).absolutePath() + QLatin1Char('/') + name;
+    const model::KeptAside kept = model::keepAside(files, model::kEarlierAttempt);
+    QStringList shown;
+    for (const QString& path : kept.paths) shown << QDir::toNativeSeparators(path);
+    keptAside_ << shown;
+    if (!kept.problem.isEmpty()) tell(QStringLiteral("step %1: %2").arg(current_ + 1).arg(kept.problem));
+    if (shown.isEmpty()) return {};
+    const QString text = QStringLiteral(" (its files kept aside as %1)").arg(shown.join(QStringLiteral(", ")));
+    tell(QStringLiteral("step %1: the files of its earlier attempt are kept aside, never measured over: %2")
+             .arg(current_ + 1)
+             .arg(shown.join(QStringLiteral(", "))));
+    return text;
 }
 
 bool PlanRunner::openStepWindow(const model::PlanStep& step, QString& why) {
@@ -423,9 +445,12 @@ void PlanRunner::finish(bool stopped) {
     }
     // a run's steps, or steps that ran to the plan's end before the program stopped short of its report
     if (begun_ || state_.reportDue()) makeReport();
-    tell(QStringLiteral("plan %1, exit status %2")
+    tell(QStringLiteral("plan %1, exit status %2%3")
              .arg(stopped ? QStringLiteral("stopped") : QStringLiteral("ended"))
-             .arg(exitStatus()));
+             .arg(exitStatus())
+             .arg(keptAside_.isEmpty() ? QString()
+                                       : QStringLiteral("; earlier attempts' files kept aside: ") +
+                                             keptAside_.join(QStringLiteral(", "))));
     held_ = model::FilesHeld();
     emit changed();
     emit finished(exitStatus());
@@ -502,7 +527,7 @@ PlanStart planStart(const model::TestPlan& plan, const QString& planPath, model:
     if (!problem.isEmpty()) {
         if (!ask) return {-1, problem};
         const int answer = question(problem + QStringLiteral("\r\n\r\nRun the plan from its first step? The reports "
-                                                             "of steps it had finished are then replaced as they "
+                                                             "of steps it had finished are then kept aside as they "
                                                              "run again."),
                                     vbYesNo);
         return {answer == vbYes ? 0 : -1, {}};
@@ -526,7 +551,7 @@ PlanStart planStart(const model::TestPlan& plan, const QString& planPath, model:
                             .arg(plan.title, when)};
         const int answer =
             question(QStringLiteral("The plan \"%1\" has run to its end%2.\r\nRun it again from its first step? "
-                                    "Its steps' reports are replaced as they run again; its own report and "
+                                    "Its steps' reports are kept aside as they run again; its own report and "
                                     "results stay as they are until a step of the new run has begun.")
                          .arg(plan.title, when),
                      vbYesNo);

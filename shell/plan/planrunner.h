@@ -81,6 +81,11 @@ private:
     // A prompt's or a fault's question answered: the step (again), the step skipped, or the plan stopped.
     void stepAnswered(int answer);
     void startStep();
+    // The files an earlier attempt of the step left (a failed or a killed one's, a window test's of its title)
+    // kept aside under their own names (model::keepAside, "earlier attempt"), so the step never measures
+    // over them: told on the standard error and, as " (its files kept aside as ...)", for the step's retries;
+    // empty when there were none.
+    QString keepEarlierAttempt(const model::PlanStep& step);
     bool openStepWindow(const model::PlanStep& step, QString& why);
     bool startRun(const model::PlanStep& step, QString& why);
     void poll();
@@ -115,6 +120,7 @@ private:
     int stepsTimed_ = 0;
     QString pdfPath_;
     model::FilesHeld held_;  // the files of this run, held against other programs until its end
+    QStringList keptAside_;  // the files of earlier attempts kept aside in this run, named at its end
 };
 
 // Where a plan starts, by the state stored beside it. None (or every step waiting): at its first step. A

@@ -20,6 +20,7 @@
 // what it said, and the results so far are in the results file, each row with the EUT's verdict.
 #include "model/eutmonitoring.h"
 #include "model/results.h"
+#include "platform/files/fileio.h"
 #include "shell/infodialog.h"
 #include "shell/pdfreport.h"
 #include "tests/runbenches/runbench.h"
@@ -1256,6 +1257,8 @@ constexpr bool kDriversEndWithTheirProgram = true;
 constexpr int kDriversEndWithinMs = 20000;
 
 constexpr const char* kHandoffVariable = "TARVO_KILLED_PROGRAM_HANDOFF";
+// Set: the program runs its test to its end after the handoff (killed at a rename by the preload).
+constexpr const char* kToItsEndVariable = "TARVO_KILLED_PROGRAM_TO_ITS_END";
 
 // Where a killed program's bench stands: its program folder, its process group (which outlives the
 // program: the row is its owner) and its exchange folder.
@@ -1296,6 +1299,8 @@ protected:
         for (int i = 0; i < 500 && !testbench::groupMembers(killed_.group).isEmpty(); ++i) QThread::msleep(10);
         QDir(QFileInfo(killed_.folder).absolutePath()).removeRecursively();
     }
+    void startRunUntilKilled(QProcess& program, QTemporaryDir& dir, const QProcessEnvironment& more = {});
+    QString startAgainUntilItTells(const QString& what);
     KilledBench killed_;
 };
 
@@ -1308,22 +1313,27 @@ TEST_P(ProgramKilled, DISABLED_RunsUntilKilled) {
     bench->setUp();
     ASSERT_TRUE(bench->open(RunKind::Test));
     ASSERT_TRUE(bench->begin(RunKind::Test));
-    ASSERT_TRUE(bench->runToFault(RunKind::Test));
-    ASSERT_FALSE(bench->idle());
+    const bool toItsEnd = qEnvironmentVariableIsSet(kToItsEndVariable);
+    if (!toItsEnd) {
+        ASSERT_TRUE(bench->runToFault(RunKind::Test));
+        ASSERT_FALSE(bench->idle());
+    }
     const testbench::TestBench& b = bench->testBench();
     QFile out(handoff + QStringLiteral(".part"));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write((b.folder() + '\n' + b.exchangeFolder() + '\n' + QString::number(b.processGroup()) + '\n').toLocal8Bit());
     out.close();
     ASSERT_TRUE(QFile::rename(handoff + QStringLiteral(".part"), handoff));
+    if (toItsEnd) bench->runToRest();  // killed at the rename the preload names
     for (;;) QThread::sleep(1);  // killed here, mid-run
 }
 
-TEST_P(ProgramKilled, DriversEndRfOff) {
-    QTemporaryDir dir;
+// Starts the row's DISABLED_RunsUntilKilled in a process of its own and waits until its run is on: the bench
+// it left is killed_.
+void ProgramKilled::startRunUntilKilled(QProcess& program, QTemporaryDir& dir, const QProcessEnvironment& more) {
     const QString handoff = dir.filePath(QStringLiteral("bench"));
-    QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : more.keys()) env.insert(name, more.value(name));
     env.insert(QLatin1String(kHandoffVariable), handoff);
     env.insert(QLatin1String(testsupport::kBenchOwnerVariable), QString::number(::getpid()));
     program.setProcessEnvironment(env);
@@ -1345,6 +1355,37 @@ TEST_P(ProgramKilled, DriversEndRfOff) {
     const QStringList lines = QString::fromLocal8Bit(in.readAll()).split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 3);
     killed_ = {lines[0], lines[1], lines[2].toLongLong()};
+}
+
+// The program started again in the killed program's folder, offscreen, until its standard error tells
+// `what` (or a minute has passed); what it told.
+QString ProgramKilled::startAgainUntilItTells(const QString& what) {
+    const QString tarvo = killed_.folder + QStringLiteral("/TarvoFendra");
+    QFile::copy(QStringLiteral(TARVO_PROGRAM_DIR "/TarvoFendra"), tarvo);
+    QFile::setPermissions(tarvo, QFile::permissions(tarvo) | QFileDevice::ExeOwner);
+    QProcess next;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    next.setProcessEnvironment(env);
+    next.setWorkingDirectory(killed_.folder);
+    next.start(tarvo, {});
+    QString told;
+    if (!next.waitForStarted(10000)) return told;
+    QElapsedTimer waited;
+    waited.start();
+    while (!told.contains(what) && next.state() == QProcess::Running && waited.elapsed() < 60000) {
+        next.waitForReadyRead(100);
+        told += QString::fromLocal8Bit(next.readAllStandardError());
+    }
+    next.kill();
+    next.waitForFinished(5000);
+    return told;
+}
+
+TEST_P(ProgramKilled, DriversEndRfOff) {
+    QTemporaryDir dir;
+    QProcess program;
+    ASSERT_NO_FATAL_FAILURE(startRunUntilKilled(program, dir));
     const auto before = generatorOf(killed_);
     ASSERT_TRUE(before && before->rfOn) << "the run was not on with RF on";
     const QList<qint64> drivers = driversOf(killed_);
@@ -1352,7 +1393,8 @@ TEST_P(ProgramKilled, DriversEndRfOff) {
 
     program.kill();
     ASSERT_TRUE(program.waitForFinished(10000));
-    waited.restart();
+    QElapsedTimer waited;
+    waited.start();
     const auto settled = [&] {
         const auto now = generatorOf(killed_);
         return driversOf(killed_).isEmpty() && now && !now->rfOn && !now->modOn;
@@ -1377,6 +1419,77 @@ TEST_P(ProgramKilled, DriversEndRfOff) {
     } else if (!ended) {
         GTEST_SKIP() << "needs: drivers that end when the program that started them dies (" << ended.message() << ")";
     }
+}
+
+// Killed mid-run (RF on), the test leaves every point it measured in its results journal beside its report;
+// the program's next start names them as the run's partial results ("<title> partial results <date>.csv",
+// the results file's rows) and keeps them, the journal gone.
+TEST_P(ProgramKilled, TheNextStartKeepsThePointsMeasuredAsTheRunsPartialResults) {
+    QTemporaryDir dir;
+    QProcess program;
+    ASSERT_NO_FATAL_FAILURE(startRunUntilKilled(program, dir));
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    const QDir reports(killed_.folder + QStringLiteral("/Reports"));
+    const QStringList journals = reports.entryList({QStringLiteral("*.journal")}, QDir::Files);
+    ASSERT_EQ(journals.size(), 1) << "no point of the run on the disk";
+    model::RunResults measured;
+    ASSERT_TRUE(model::parseResultsJournal(*files::readFileWhole(reports.filePath(journals.first())), measured));
+    ASSERT_FALSE(measured.points().empty());
+
+    const QString title = QFileInfo(journals.first()).completeBaseName();
+    auto kept = [&] {
+        return reports.entryList({title + QStringLiteral(" partial results *.csv")}, QDir::Files);
+    };
+    const QString told = startAgainUntilItTells(QStringLiteral("partial results"));
+    ASSERT_EQ(kept().size(), 1) << told.toStdString();
+    const QString partial = reports.filePath(kept().first());
+    EXPECT_TRUE(told.contains(QStringLiteral("the run \"%1\" stopped before its end: the %2 points it measured are "
+                                             "kept as its partial results %3")
+                                  .arg(title)
+                                  .arg(measured.points().size())
+                                  .arg(QDir::toNativeSeparators(partial))))
+        << told.toStdString();
+    model::RunResults read;
+    ASSERT_TRUE(model::readResultsFile(partial, read));
+    EXPECT_EQ(read, measured);
+    EXPECT_FALSE(reports.exists(journals.first()));
+}
+
+// Killed after its last point, at the rename that would put its results in place, the test leaves them whole
+// as a temporary beside its report; the program's next start puts them in place, not removing them as a write
+// that never ended, and removes the journal whose every entry they hold: nothing is kept twice.
+TEST_P(ProgramKilled, AfterItsLastPointTheNextStartPutsItsWholeResultsInPlace) {
+    const QString results =
+        QFileInfo(model::fileBesideReport(runbenches::makeBench(GetParam())->writtenFile(RunKind::Test),
+                                          QStringLiteral("csv")))
+            .fileName();
+    QProcessEnvironment more;
+    more.insert(QLatin1String(kToItsEndVariable), QStringLiteral("1"));
+    more.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TARVO_KILL_BEFORE_RENAME));
+    more.insert(QStringLiteral("TARVO_KILL_BEFORE"), QLatin1Char('/') + results);
+    QTemporaryDir dir;
+    QProcess program;
+    ASSERT_NO_FATAL_FAILURE(startRunUntilKilled(program, dir, more));
+    ASSERT_TRUE(program.waitForFinished(200000));
+    ASSERT_EQ(program.exitStatus(), QProcess::CrashExit) << program.readAll().toStdString();
+    const QDir reports(killed_.folder + QStringLiteral("/Reports"));
+    const QStringList left =
+        reports.entryList({QLatin1Char('.') + results + QStringLiteral(".tmp-*")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1) << "the kill left no whole results";
+    const QByteArray whole = *files::readFileWhole(reports.filePath(left.first()));
+    ASSERT_FALSE(reports.exists(results));
+
+    const QString told = startAgainUntilItTells(QStringLiteral("put in place"));
+    EXPECT_TRUE(told.contains(QStringLiteral("%1: the whole results a write left as its temporary are put in place")
+                                  .arg(QDir::toNativeSeparators(reports.filePath(results)))))
+        << told.toStdString();
+    EXPECT_EQ(files::readFileWhole(reports.filePath(results)), std::optional<QByteArray>(whole));
+    EXPECT_EQ(reports.entryList({QStringLiteral(".*.tmp-*"), QStringLiteral("*.journal"),
+                                 QStringLiteral("* partial results *")},
+                                QDir::Files | QDir::Hidden),
+              QStringList())
+        << told.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Killed, ProgramKilled, ::testing::Values(App::Radiated, App::Conducted, App::Automotive),

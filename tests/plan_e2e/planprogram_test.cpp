@@ -81,6 +81,22 @@ protected:
                                               testsupport::checkProgramMonitoring(*bench)));
         return file;
     }
+    // The settings of a step of a few seconds' sweep, its points a second apart.
+    QString longerSettings() {
+        model::TestSettings longer = store().RadSettings;
+        longer.Dwell = 1000;
+        EXPECT_TRUE(model::RadSaveTestSettings(path(QStringLiteral("Var/Longer.tst")), longer));
+        return QStringLiteral("Var/Longer.tst");
+    }
+    // Waits until the first step's test runs: its report begun, the field on.
+    void waitForTheFirstStepsField() {
+        QElapsedTimer waited;
+        waited.start();
+        while (!(exists(report(0)) && rfOnAtSimulator()) && waited.elapsed() < 120000 &&
+               program.state() == QProcess::Running)
+            QThread::msleep(20);
+        ASSERT_TRUE(exists(report(0)) && rfOnAtSimulator()) << "the step's test never ran";
+    }
     QString writePlan(int steps, const QByteArray& badLine = {}, const QStringList& settings = {}) {
         model::TestPlan p;
         p.title = QStringLiteral("Unattended");
@@ -123,22 +139,6 @@ protected:
         p.start(path(QStringLiteral("TarvoFendra")),
                 {QStringLiteral("--plan"), planFile, QStringLiteral("--no-prompts")});
         ASSERT_TRUE(p.waitForStarted(10000));
-    }
-    // A settings file whose sweep takes a few seconds: time to act while its test runs.
-    QString longerSettings() {
-        model::TestSettings longer = store().RadSettings;
-        longer.Dwell = 1000;
-        EXPECT_TRUE(model::RadSaveTestSettings(path(QStringLiteral("Var/Longer.tst")), longer));
-        return QStringLiteral("Var/Longer.tst");
-    }
-    // Waits until the program's first step is on: its report there and the generator's RF on.
-    bool waitForStepOn() {
-        QElapsedTimer waited;
-        waited.start();
-        while (!(exists(report(0)) && rfOnAtSimulator()) && waited.elapsed() < 120000 &&
-               program.state() == QProcess::Running)
-            QThread::msleep(20);
-        return exists(report(0)) && rfOnAtSimulator();
     }
     // The report of one run: its header and its end lines once each.
     void expectOneRunIn(const QString& reportFile) {
@@ -236,7 +236,7 @@ TEST_F(PlanProgram, AStepWhoseReportLostItsLinesMidRunKeepsItsResultsAndIsNotDon
         errors.clear();
         start(planFile);
         const QString txt = path(report(0));
-        ASSERT_TRUE(waitForStepOn()) << "the step's test never ran";
+        ASSERT_NO_FATAL_FAILURE(waitForTheFirstStepsField());
         QTemporaryDir share;
         const QString moved = share.path() + QStringLiteral("/moved.txt");
         if (c.linked) {
@@ -292,7 +292,7 @@ TEST_F(PlanProgram, AStepWhoseReportLostItsLinesMidRunKeepsItsResultsAndIsNotDon
 TEST_F(PlanProgram, TheSamePlanStartedTwiceOnOneFolderIsRefusedBeforeRfNamingTheStateTheFirstHolds) {
     const QString planFile = writePlan(1, {}, {longerSettings()});
     start(planFile);
-    ASSERT_TRUE(waitForStepOn()) << "the first program's step never ran";
+    ASSERT_NO_FATAL_FAILURE(waitForTheFirstStepsField());
 
     QProcess second;
     launch(second, planFile);
@@ -359,7 +359,7 @@ TEST_F(PlanProgram, AWindowTestAndAPlanStepOfOneTitleNeverWriteEachOthersFiles) 
               model::planStatePath(QStringLiteral("Plans/unattended.plan"))})
             QFile::remove(path(f));
         start(planFile);
-        ASSERT_TRUE(waitForStepOn()) << "the plan's step never ran";
+        ASSERT_NO_FATAL_FAILURE(waitForTheFirstStepsField());
         const int boxes = int(messages().size());
         store().RadDisplay.TitleName.set(title);
         click(QStringLiteral("cmdExec"));
@@ -628,6 +628,179 @@ TEST_F(PlanProgram, AResumedPlanKilledBeforeItsReportWasWholeMakesItAtItsNextSta
     const std::optional<model::PlanState> made = state();
     ASSERT_TRUE(made);
     EXPECT_TRUE(made->reportMade);
+}
+
+// ---- what a start keeps of a step stopped short ------------------------------------------------------------
+
+// The files in Reports whose names hold `what` ("partial results", "earlier attempt") and end in `extension`.
+QStringList keptIn(const QString& reports, const QString& what, const QString& extension) {
+    QStringList found;
+    for (const QString& name : QDir(reports).entryList(QDir::Files, QDir::Name))
+        if (name.contains(what) && name.endsWith(QLatin1Char('.') + extension)) found << name;
+    return found;
+}
+
+// Killed mid-sweep (SIGKILL, RF on), the step leaves every point it measured in its results journal; the next
+// start (unattended) names them as the step's partial results, "<title> partial results <date>.csv", which it
+// keeps: the resumed step measures again into its own files, the killed attempt's report kept aside, and the
+// partial results are still there, as the journal held them, after the plan's end.
+TEST_F(PlanProgram, KilledMidSweepTheNextStartKeepsThePointsMeasuredAsTheStepsPartialResults) {
+    start(writePlan(1, {}, {longerSettings()}));
+    const QString journal = path(model::resultsJournalPath(report(0)));
+    model::RunResults measured;
+    auto pointsMeasured = [&] {
+        const std::optional<QByteArray> bytes = files::readFileWhole(journal);
+        return bytes && model::parseResultsJournal(*bytes, measured) && measured.points().size() >= 2;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!pointsMeasured() && waited.elapsed() < 120000 && program.state() == QProcess::Running)
+        QThread::msleep(20);
+    ASSERT_TRUE(pointsMeasured()) << "no point of the step on the disk while it measured";
+    ASSERT_TRUE(rfOnAtSimulator());
+    ::kill(pid_t(program.processId()), SIGKILL);
+    program.waitForFinished(5000);
+    const QByteArray killedReport = fileBytes(report(0));
+    ASSERT_FALSE(killedReport.isEmpty());
+    ASSERT_TRUE(model::parseResultsJournal(*files::readFileWhole(journal), measured));
+    ASSERT_GE(measured.points().size(), std::size_t(2));
+
+    errors.clear();
+    start(QStringLiteral("Plans/unattended.plan"));
+    EXPECT_EQ(exitCode(), 0) << errors.toStdString();
+    const QString reports = path(QStringLiteral("Reports"));
+    const QStringList partial = keptIn(reports, QStringLiteral("Unattended - step 1 partial results "), QStringLiteral("csv"));
+    ASSERT_EQ(partial.size(), 1) << errors.toStdString();
+    const QString kept = reports + QLatin1Char('/') + partial.first();
+    EXPECT_TRUE(errors.contains(QStringLiteral("the run \"Unattended - step 1\" stopped before its end: the %1 points it "
+                                               "measured are kept as its partial results %2")
+                                    .arg(measured.points().size())
+                                    .arg(QDir::toNativeSeparators(kept))))
+        << errors.toStdString();
+    model::RunResults read;
+    ASSERT_TRUE(model::readResultsFile(kept, read));
+    EXPECT_EQ(read.points(), measured.points());
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    // the resumed step: its own files, the killed attempt's report kept aside
+    const QStringList earlier = keptIn(reports, QStringLiteral("Unattended - step 1 earlier attempt "), QStringLiteral("txt"));
+    ASSERT_EQ(earlier.size(), 1) << errors.toStdString();
+    EXPECT_EQ(fileBytes(QStringLiteral("Reports/") + earlier.first()), killedReport);
+    EXPECT_TRUE(exists(model::fileBesideReport(report(0), QStringLiteral("csv"))));
+    EXPECT_FALSE(rfOnAtSimulator());
+}
+
+// Killed after the step's last point, at the rename that would put its results in place (the state still
+// says "running"), the step leaves its whole results as a temporary. The next start puts them in place, not
+// removing them as a write that never ended, and the step run again keeps that attempt's report, results and
+// facts aside ("<title> earlier attempt <date>.<ext>", byte for byte), never measuring over them: the start's
+// line and the plan's last line name them, and the plan's summary gives them with the step's retry.
+TEST_F(PlanProgram, KilledAfterItsLastPointTheStepsWholeResultsAreKeptAsideWhenItRunsAgain) {
+    const QString planFile = writePlan(1);
+    const QString csv = model::fileBesideReport(report(0), QStringLiteral("csv"));
+    start(planFile, QStringLiteral("/") + QFileInfo(csv).fileName());
+    ASSERT_TRUE(program.waitForFinished(240000));
+    ASSERT_EQ(program.exitStatus(), QProcess::CrashExit)
+        << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    const QString reports = path(QStringLiteral("Reports"));
+    const QStringList left = temporariesIn(reports, QStringLiteral(".") + QFileInfo(csv).fileName());
+    ASSERT_EQ(left.size(), 1) << "the kill left no whole results";
+    const QByteArray whole = fileBytes(QStringLiteral("Reports/") + left.first());
+    model::RunResults results;
+    ASSERT_TRUE(model::parseResultsCsv(whole, results));
+    const QByteArray killedReport = fileBytes(report(0));
+    ASSERT_FALSE(killedReport.isEmpty());
+
+    errors.clear();
+    start(planFile);
+    EXPECT_EQ(exitCode(), 0) << errors.toStdString();
+    EXPECT_EQ(temporariesIn(reports, QStringLiteral(".Unattended - step 1")), QStringList());
+    EXPECT_FALSE(errors.contains(QStringLiteral("left by a write that never ended"))) << errors.toStdString();
+    const QStringList csvs = keptIn(reports, QStringLiteral("Unattended - step 1 earlier attempt "), QStringLiteral("csv"));
+    const QStringList txts = keptIn(reports, QStringLiteral("Unattended - step 1 earlier attempt "), QStringLiteral("txt"));
+    ASSERT_EQ(csvs.size(), 1) << errors.toStdString();
+    ASSERT_EQ(txts.size(), 1) << errors.toStdString();
+    EXPECT_EQ(fileBytes(QStringLiteral("Reports/") + csvs.first()), whole);
+    EXPECT_EQ(fileBytes(QStringLiteral("Reports/") + txts.first()), killedReport);
+    EXPECT_EQ(keptIn(reports, QStringLiteral("partial results"), QStringLiteral("csv")), QStringList())
+        << "the whole results kept twice";
+    const QString keptCsv = QDir::toNativeSeparators(reports + QLatin1Char('/') + csvs.first());
+    EXPECT_TRUE(errors.contains(QStringLiteral("step 1: the files of its earlier attempt are kept aside")) &&
+                errors.contains(keptCsv))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("plan ended, exit status 0; earlier attempts' files kept aside: ")))
+        << errors.toStdString();
+    const std::optional<model::PlanState> s = state();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->steps[0].state, StepState::Done);
+    ASSERT_EQ(s->steps[0].retried.size(), 1);
+    EXPECT_TRUE(s->steps[0].retried[0].contains(keptCsv)) << s->steps[0].retried[0].toStdString();
+    EXPECT_TRUE(exists(csv));
+}
+
+// A step failed by a bench fault keeps its report and results; the plan started again after the bench is
+// mended runs the step again without replacing them: they are kept aside as the earlier attempt's, byte for
+// byte, and named.
+TEST_F(PlanProgram, APlanRestartedAfterAFailedStepKeepsTheEarlierAttemptsFilesAside) {
+    start(writePlan(1, {}, {longerSettings()}));
+    ASSERT_NO_FATAL_FAILURE(waitForTheFirstStepsField());
+    ASSERT_TRUE(bench->set(QStringLiteral("generator.refuse"), QStringLiteral("CFR,CLV")));
+    EXPECT_EQ(exitCode(), 2) << errors.toStdString();
+    const QStringList files{report(0), model::fileBesideReport(report(0), QStringLiteral("csv"))};
+    const testsupport::FileSnapshot failed = snapshot(files);
+    ASSERT_EQ(failed.size(), files.size());
+
+    ASSERT_TRUE(bench->set(QStringLiteral("generator.refuse"), QString()));
+    errors.clear();
+    start(QStringLiteral("Plans/unattended.plan"));
+    EXPECT_EQ(exitCode(), 0) << errors.toStdString();
+    const QString reports = path(QStringLiteral("Reports"));
+    for (const QString& file : files) {
+        const QString extension = QFileInfo(file).suffix();
+        const QStringList kept = keptIn(reports, QStringLiteral("Unattended - step 1 earlier attempt "), extension);
+        ASSERT_EQ(kept.size(), 1) << extension.toStdString() << ": " << errors.toStdString();
+        EXPECT_EQ(fileBytes(QStringLiteral("Reports/") + kept.first()), failed.value(file)) << file.toStdString();
+        EXPECT_TRUE(errors.contains(QDir::toNativeSeparators(reports + QLatin1Char('/') + kept.first())))
+            << errors.toStdString();
+        EXPECT_NE(fileBytes(file), failed.value(file)) << "the step run again wrote no file of its own";
+    }
+    EXPECT_TRUE(errors.contains(QStringLiteral("earlier attempts' files kept aside"))) << errors.toStdString();
+}
+
+// A step whose results file cannot be written at its end (a link laid at it mid-run: nothing is written
+// through it) keeps its points in its results journal, as its box says on the standard error, and the step
+// fails (exit 2); the next start, which refuses the plan for the link, keeps them as the step's partial results.
+TEST_F(PlanProgram, AStepWhoseResultsCannotBeWrittenKeepsItsPointsInItsJournalAsItsBoxSays) {
+    start(writePlan(1, {}, {longerSettings()}));
+    ASSERT_NO_FATAL_FAILURE(waitForTheFirstStepsField());
+    QTemporaryDir share;
+    const QString outside = share.path() + QStringLiteral("/lab.csv");
+    {
+        QFile lab(outside);
+        ASSERT_TRUE(lab.open(QIODevice::WriteOnly));
+        lab.write("the lab's own\r\n");
+    }
+    const QString csv = path(model::fileBesideReport(report(0), QStringLiteral("csv")));
+    ASSERT_TRUE(QFile::link(outside, csv));
+    EXPECT_EQ(exitCode(), 2) << errors.toStdString();
+    const QString journal = path(model::resultsJournalPath(report(0)));
+    EXPECT_TRUE(errors.contains(QStringLiteral("What the run measured is kept in its results journal \"%1\"")
+                                    .arg(QDir::toNativeSeparators(journal))))
+        << errors.toStdString();
+    model::RunResults measured;
+    ASSERT_TRUE(model::parseResultsJournal(fileBytes(model::resultsJournalPath(report(0))), measured));
+    EXPECT_FALSE(measured.points().empty());
+    EXPECT_EQ(files::readFileWhole(outside), std::optional<QByteArray>("the lab's own\r\n"));
+
+    errors.clear();
+    start(QStringLiteral("Plans/unattended.plan"));
+    EXPECT_EQ(exitCode(), 2) << errors.toStdString();
+    const QStringList partial = keptIn(path(QStringLiteral("Reports")), QStringLiteral("Unattended - step 1 partial results "),
+                                       QStringLiteral("csv"));
+    ASSERT_EQ(partial.size(), 1) << errors.toStdString();
+    model::RunResults read;
+    ASSERT_TRUE(model::readResultsFile(path(QStringLiteral("Reports/") + partial.first()), read));
+    EXPECT_EQ(read.points(), measured.points());
+    EXPECT_FALSE(QFileInfo::exists(journal));
 }
 
 TEST_F(PlanProgram, AStateThatCannotBeTakenOrAFinishedPlanIsRefusedWithItsReasonAndNothingRuns) {
