@@ -52,15 +52,15 @@ QString withDivisor(const QString& line) {
 
 }  // namespace
 
-UncertaintyDialog::UncertaintyDialog(model::App app, QWidget* parent)
-    : Form(QStringLiteral("SetUncertainty"), parent), app_(app) {
+UncertaintyDialog::UncertaintyDialog(model::BudgetMethod method, QWidget* parent)
+    : Form(QStringLiteral("SetUncertainty"), parent), method_(method) {
     registerDialogReset();
-    setCaption(QStringLiteral("Uncertainty budget - ") + shell::applicationWord(app));
+    setCaption(QStringLiteral("Uncertainty budget - ") + model::budgetMethodText(method));
     build(uncertaintyTable());
     setClientSizeTwips(Width, Height);
     onLoad([this] {
-        const model::BudgetRead read = model::readUncertaintyBudget(model::uncertaintyBudgetPath(app_));
-        show(read.found && read.problem.isEmpty() ? read.budget : model::exampleBudget(app_));
+        const model::BudgetRead read = model::readUncertaintyBudget(model::uncertaintyBudgetPath(method_));
+        show(read.found && read.problem.isEmpty() ? read.budget : model::exampleBudget(method_));
         if (!read.problem.isEmpty()) MsgBox(read.problem, vbOKOnly | vbExclamation);
         compute();
     });
@@ -118,7 +118,7 @@ void UncertaintyDialog::ok() {
         MsgBox(problem, vbOKOnly | vbExclamation);
         return;
     }
-    const QString path = model::uncertaintyBudgetPath(app_);
+    const QString path = model::uncertaintyBudgetPath(method_);
     files::FileError err;
     if (!files::makeFolder(QFileInfo(path).absolutePath(), &err) || !model::writeUncertaintyBudget(*b, path, &err)) {
         MsgBox(QStringLiteral("The uncertainty budget cannot be written to %1: %2").arg(path, err.text()),
@@ -128,10 +128,10 @@ void UncertaintyDialog::ok() {
     unload();
 }
 
-UncertaintyDialog* showUncertaintyDialog(model::App app) {
+UncertaintyDialog* showUncertaintyDialog(model::BudgetMethod method) {
     return showDialogOf<UncertaintyDialog>(
-        DialogSlot::UncertaintyBudget, [app] { return new UncertaintyDialog(app); },
-        QString::number(model::appIndex(app)));
+        DialogSlot::UncertaintyBudget, [method] { return new UncertaintyDialog(method); },
+        QString::number(int(method)));
 }
 
 UncertaintyDialog* uncertaintyDialog() { return openDialogOf<UncertaintyDialog>(DialogSlot::UncertaintyBudget); }

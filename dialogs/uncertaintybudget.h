@@ -1,6 +1,6 @@
 #pragma once
-// The dialog "Uncertainty budget" (launcher Options > Uncertainty budget > the application): the
-// application's budget file (model/uncertainty.h) in a small editor: its title, whether its values are
+// The dialog "Uncertainty budget" (launcher Options > Uncertainty budget > the application, or the
+// stripline): the budget file of that standard and method (model/uncertainty.h) in a small editor: its title, whether its values are
 // still the shipped examples, and its contributions one a line ("name | value in dB | normal, rectangular,
 // triangular or U-shaped | divisor | sensitivity"; a line without its divisor gets the distribution's
 // usual one).
@@ -17,7 +17,7 @@ namespace tarvo::setup {
 class UncertaintyDialog : public Form {
     Q_OBJECT
 public:
-    explicit UncertaintyDialog(model::App app, QWidget* parent = nullptr);
+    explicit UncertaintyDialog(model::BudgetMethod method, QWidget* parent = nullptr);
 
     // The budget the boxes hold; none with the problem (the line named) when a line is refused.
     std::optional<model::UncertaintyBudget> shown(QString* problem = nullptr);
@@ -27,10 +27,10 @@ public:
 
 private:
     void show(const model::UncertaintyBudget& b);
-    model::App app_;
+    model::BudgetMethod method_;
 };
 
-UncertaintyDialog* showUncertaintyDialog(model::App app);
+UncertaintyDialog* showUncertaintyDialog(model::BudgetMethod method);
 UncertaintyDialog* uncertaintyDialog();
 
 }  // namespace tarvo::setup

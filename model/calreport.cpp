@@ -81,7 +81,7 @@ CondReportImage condCalibrationReport(const CondCalVector& vector, CondTable& ta
     l << calReportTitleLine(QStringLiteral("Conducted     "), when) << QString() << QString()
       << QStringLiteral("Calibration Parameters:")
       << frequencyParameterLine(QStringLiteral("Start Frequency: "), table.StartFreq)
-      << frequencyParameterLine(QStringLiteral("Stop Frequency: "), table.StopFreq)
+      << frequencyParameterLine(QStringLiteral("Stop Frequency: "), vector.StopFreq)  // the sweep as set
       << stepParameterLine(table.Step, table.StepType != 0) << deviceLine(vector.Device) << testLimitLine(testLevel)
       << QString() << QString() << QStringLiteral("Report of full frequencies:") << columnHeaderLine(columns);
     const CalBlocks& r = vector.Readings;

@@ -56,7 +56,7 @@ struct CondReportImage {
 // A calibration's report, and its level table filled from block 0 of the vector: start, stop, step,
 // step type, kind and device of the vector, the test level given, points 0..last row copied unchanged
 // (the points after them keep what they held). An interrupted calibration ends at `lastIndex` and its
-// table stops at the frequency of that point. `meterKind` 1 adds the forward column (block 14), 2 also
+// table stops at the frequency of that point; its report's parameters state the sweep as it was set. `meterKind` 1 adds the forward column (block 14), 2 also
 // the reverse column (block 15).
 CondReportImage condCalibrationReport(const CondCalVector& vector, CondTable& table, float testLevel, int meterKind,
                                       bool interrupted, int lastIndex, const QDateTime& when);

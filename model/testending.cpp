@@ -45,6 +45,9 @@ const ResultEvent* lastEvent(const RunResults& results, const QString& kind) {
     return found == events.rend() ? nullptr : &*found;
 }
 
+// "test", "calibration": what the run that ended was.
+QString runWord(const TestEnding& e) { return e.calibration ? QStringLiteral("calibration") : QStringLiteral("test"); }
+
 // A row whose EUT monitor failed there tells nothing of the EUT at that frequency: it was not tested.
 bool eutToldAt(const ResultPoint& p) { return !p.eut || p.eut->verdict != EutChannelFailed; }
 
@@ -76,10 +79,21 @@ std::vector<TestSpan> rowSpans(const TestSettings& s) {
     return spans;
 }
 
+std::vector<TestSpan> positionSpans(const TestSettings& s, int positions) {
+    std::vector<TestSpan> spans;
+    for (int i = 0; i < std::max(positions, 1); ++i) {
+        TestSpan span{s.StartFreq, s.StopFreq, positions > 1 ? QStringLiteral("position %1").arg(i + 1) : QString()};
+        span.position = i + 1;
+        spans.push_back(span);
+    }
+    return spans;
+}
+
 bool recordedIn(const RunResults& results, const TestSpan& span, float mhz) {
     const std::vector<ResultPoint>& points = results.points();
     return std::any_of(points.begin(), points.end(), [&](const ResultPoint& p) {
-        return p.position == 0 && p.row == span.row && p.sweep == span.sweep && sameKhz(p.freq, mhz) && eutToldAt(p);
+        return p.position == span.position && p.row == span.row && p.sweep == span.sweep && sameKhz(p.freq, mhz) &&
+               eutToldAt(p);
     });
 }
 
@@ -101,29 +115,43 @@ QString untestedText(const std::vector<TestSpan>& spans, int current, float endM
     return parts.join(QStringLiteral(", "));
 }
 
+QString calibrationEndText(const QString& how, const TestSpan& sweep) {
+    return how + QStringLiteral(" (the sweep set from %1 to %2)").arg(mhzText(sweep.startMhz), mhzText(sweep.stopMhz));
+}
+
+QString TestEnding::untestedLine() const {
+    return (calibration ? kNotCalibratedEvent : kNotTestedEvent) + QStringLiteral(": ") + untested;
+}
+
 QString TestEnding::text() const {
     const QString said = sentence(how);
-    return untested.isEmpty() ? said : said + QStringLiteral(" Not tested: ") + untested + QLatin1Char('.');
+    return untested.isEmpty() ? said : said + QLatin1Char(' ') + untestedLine() + QLatin1Char('.');
 }
 
 std::optional<TestEnding> endedShort(const RunResults& results) {
     const ResultEvent* end = lastEvent(results, kEndEvent);
     if (!end || end->text.trimmed() == kTestFinished) return std::nullopt;
-    const ResultEvent* untested = lastEvent(results, kNotTestedEvent);
-    return TestEnding{end->text.trimmed(), end->freq, untested ? untested->text.trimmed() : QString()};
+    // a calibration's rows hold their position
+    const bool calibration = std::any_of(results.points().begin(), results.points().end(),
+                                         [](const ResultPoint& p) { return p.position > 0; });
+    const ResultEvent* untested = lastEvent(results, calibration ? kNotCalibratedEvent : kNotTestedEvent);
+    return TestEnding{end->text.trimmed(), end->freq, untested ? untested->text.trimmed() : QString(), calibration};
 }
 
 QString noConformityWhy(const RunResults& results) {
     const std::optional<TestEnding> ending = endedShort(results);
-    return ending ? QStringLiteral("the test did not run to its end. ") + ending->text() : QString();
+    if (!ending) return {};
+    return QStringLiteral("the %1 did not run to its end. ").arg(runWord(*ending)) + ending->text();
 }
 
 QStringList runDeviations(const RunResults& results) {
     QStringList deviations = levellingDeviations(results);
-    if (const std::optional<TestEnding> ending = endedShort(results))
+    if (const std::optional<TestEnding> ending = endedShort(results)) {
+        const QString run = runWord(*ending);
         deviations << (ending->untested.isEmpty()
-                           ? QStringLiteral("The test did not run to its end: ") + ending->how
-                           : QStringLiteral("Not tested: %1 (the test did not run to its end)").arg(ending->untested));
+                           ? QStringLiteral("The %1 did not run to its end: %2").arg(run, ending->how)
+                           : QStringLiteral("%1 (the %2 did not run to its end)").arg(ending->untestedLine(), run));
+    }
     return deviations;
 }
 

@@ -41,6 +41,7 @@ const FactKey kKeys[] = {
     {"Pressure", &TestFacts::pressure, Kind::Text},
     {"Application", &TestFacts::application, Kind::Text},
     {"Standard", &TestFacts::standard, Kind::Text},
+    {"Method", &TestFacts::method, Kind::Text},
     {"CalibrationTable", &TestFacts::calibrationTable, Kind::Text},
     {"CalibrationMade", &TestFacts::calibrationMade, Kind::Text},
     // the table file's time: the only date the facts of a test kept before the record of calibrations

@@ -39,6 +39,8 @@ struct TestFacts {
     QString temperature, humidity, pressure;
     QString application;            // "radiated", "conducted", "automotive"
     QString standard;               // the standard the settings name
+    QString method;                 // the standard and method the run followed, whose uncertainty budget the
+                                    // report states (model::budgetMethodText); empty: not recorded
     QString calibrationTable;       // the level table the test replays ("CAL4.FAC"), empty: none
     QString calibrationMade;        // when the calibration that made it was made, yyyy-MM-dd HH:mm; empty:
                                     // not recorded (model/calhistory.h)

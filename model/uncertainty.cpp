@@ -158,6 +158,16 @@ const ExampleLine kConducted[] = {
     {"Forward power meter: reading and drift", 0.2, Distribution::Rectangular},
     {"Repeatability of the calibration set-up", 0.3, Distribution::Normal},
 };
+const ExampleLine kStripline[] = {
+    {"Net power: power meter calibration", 0.5, Distribution::Normal},
+    {"Directional coupler: coupling factor and directivity", 0.4, Distribution::Rectangular},
+    {"Stripline field factor: the field from the net power", 0.8, Distribution::Rectangular},
+    {"Mismatch: amplifier, coupler and stripline", 0.5, Distribution::UShaped},
+    {"Stripline termination", 0.3, Distribution::Rectangular},
+    {"Level setting: the levelling tolerance", 0.5, Distribution::Rectangular},
+    {"Harness position under the stripline", 0.5, Distribution::Rectangular},
+    {"Repeatability of the set-up", 0.3, Distribution::Normal},
+};
 const ExampleLine kAutomotive[] = {
     {"Current probe transfer impedance calibration", 0.8, Distribution::Normal},
     {"Calibration jig: insertion loss and matching", 0.4, Distribution::Rectangular},
@@ -169,22 +179,37 @@ const ExampleLine kAutomotive[] = {
 };
 
 struct Example {
-    App app;
+    BudgetMethod method;
     const char* file;
     const char* title;
     const ExampleLine* lines;
     std::size_t count;
 };
 const Example kExamples[] = {
-    {App::Radiated, "Radiated", "Radiated immunity: the field strength set", kRadiated, std::size(kRadiated)},
-    {App::Conducted, "Conducted", "Conducted immunity: the test level set", kConducted, std::size(kConducted)},
-    {App::Automotive, "Automotive", "Bulk current injection: the current set", kAutomotive, std::size(kAutomotive)},
+    {BudgetMethod::Radiated, "Radiated", "Radiated immunity: the field strength set", kRadiated, std::size(kRadiated)},
+    {BudgetMethod::Conducted, "Conducted", "Conducted immunity: the test level set", kConducted, std::size(kConducted)},
+    {BudgetMethod::Bci, "Automotive", "Bulk current injection: the current set", kAutomotive, std::size(kAutomotive)},
+    {BudgetMethod::Stripline, "Stripline", "Stripline: the field strength set", kStripline, std::size(kStripline)},
 };
 
-const Example& exampleOf(App app) {
+const Example& exampleOf(BudgetMethod m) {
     for (const Example& e : kExamples)
-        if (e.app == app) return e;
+        if (e.method == m) return e;
     return kExamples[0];
+}
+
+struct MethodName {
+    BudgetMethod method;
+    const char* text;
+};
+constexpr MethodName kMethodNames[] = {{BudgetMethod::Radiated, "IEC 61000-4-3 radiated field"},
+                                       {BudgetMethod::Conducted, "IEC 61000-4-6 conducted test level"},
+                                       {BudgetMethod::Bci, "ISO 11452-4 bulk current injection"},
+                                       {BudgetMethod::Stripline, "ISO 11452-5 stripline"}};
+
+bool striplineMethod(TestMethod m) { return m == TestMethod::Stripline || m == TestMethod::MakeStriplineTable; }
+bool bciMethod(TestMethod m) {
+    return m == TestMethod::Bci || m == TestMethod::BciClosedLoop || m == TestMethod::MakeTable;
 }
 
 }  // namespace
@@ -221,9 +246,47 @@ std::optional<double> prescribedDivisor(Distribution d) {
     return under > 0 ? std::optional<double>(std::sqrt(under)) : std::nullopt;
 }
 
-QString uncertaintyBudgetPath(App app) {
-    return files::programFolder() + QStringLiteral("/Uncertainty/%1.budget").arg(QLatin1String(exampleOf(app).file));
+BudgetMethod budgetMethodOf(App app, TestMethod method, qint16 methodOption) {
+    switch (app) {
+        case App::Radiated: return BudgetMethod::Radiated;
+        case App::Conducted:
+            return CondMethodOption(methodOption) == CondMethodOption::Iso11452_4 ? BudgetMethod::Bci
+                                                                                  : BudgetMethod::Conducted;
+        case App::Automotive:
+            return striplineMethod(method) ||
+                           (!bciMethod(method) && AutoMethodOption(methodOption) == AutoMethodOption::Stripline)
+                       ? BudgetMethod::Stripline
+                       : BudgetMethod::Bci;
+    }
+    return BudgetMethod::Radiated;
 }
+
+BudgetMethod mainBudgetMethod(App app) {
+    switch (app) {
+        case App::Radiated: return BudgetMethod::Radiated;
+        case App::Conducted: return BudgetMethod::Conducted;
+        case App::Automotive: return BudgetMethod::Bci;
+    }
+    return BudgetMethod::Radiated;
+}
+
+QString budgetMethodText(BudgetMethod m) {
+    for (const MethodName& n : kMethodNames)
+        if (n.method == m) return QLatin1String(n.text);
+    return {};
+}
+
+std::optional<BudgetMethod> budgetMethodNamed(const QString& text) {
+    for (const MethodName& n : kMethodNames)
+        if (text.trimmed().compare(QLatin1String(n.text), Qt::CaseInsensitive) == 0) return n.method;
+    return std::nullopt;
+}
+
+QString uncertaintyBudgetPath(BudgetMethod m) {
+    return files::programFolder() + QStringLiteral("/Uncertainty/%1.budget").arg(QLatin1String(exampleOf(m).file));
+}
+
+QString uncertaintyBudgetPath(App app) { return uncertaintyBudgetPath(mainBudgetMethod(app)); }
 
 BudgetRead parseUncertaintyBudget(const QByteArray& bytes, const QString& source) {
     UncertaintyBudget b;
@@ -265,8 +328,10 @@ bool writeUncertaintyBudget(const UncertaintyBudget& b, const QString& path, fil
     return files::writeFileWhole(path, uncertaintyBudgetBytes(b), err);
 }
 
-UncertaintyBudget exampleBudget(App app) {
-    const Example& e = exampleOf(app);
+UncertaintyBudget exampleBudget(App app) { return exampleBudget(mainBudgetMethod(app)); }
+
+UncertaintyBudget exampleBudget(BudgetMethod m) {
+    const Example& e = exampleOf(m);
     UncertaintyBudget b;
     b.title = QLatin1String(e.title);
     b.example = true;
@@ -277,11 +342,11 @@ UncertaintyBudget exampleBudget(App app) {
 }
 
 void layOutExampleBudgets() {
-    for (const App app : kApps) {
-        const QString path = uncertaintyBudgetPath(app);
+    for (const BudgetMethod m : kBudgetMethods) {
+        const QString path = uncertaintyBudgetPath(m);
         if (QFileInfo::exists(files::resolveNoCase(path))) continue;
         files::makeFolder(QFileInfo(path).absolutePath());
-        writeUncertaintyBudget(exampleBudget(app), path);
+        writeUncertaintyBudget(exampleBudget(m), path);
     }
 }
 

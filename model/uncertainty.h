@@ -1,7 +1,8 @@
 #pragma once
-// The measurement uncertainty of an application's test level: a budget the lab keeps per application
-// in "Uncertainty/<Radiated|Conducted|Automotive>.budget" (model/keyedtext.h), one line per
-// contribution, edited in the dialog "Uncertainty budget" (launcher Options). The combined standard
+// The measurement uncertainty of a test level: a budget the lab keeps per standard and method in
+// "Uncertainty/<Radiated|Conducted|Automotive|Stripline>.budget" (model/keyedtext.h), one line per
+// contribution, edited in the dialog "Uncertainty budget" (launcher Options). A report states the budget of
+// the standard and method its run followed (BudgetMethod), never another one. The combined standard
 // uncertainty is the root sum of squares of the contributions' standard uncertainties (value / divisor
 // times the sensitivity coefficient), the expanded uncertainty twice that (k = 2, about 95 %).
 //
@@ -21,6 +22,7 @@
 // whole budget, naming the file and the line. The file keeps each figure as it was read (a budget
 // written reads back as it was).
 #include "model/app.h"
+#include "model/testmethod.h"
 #include "platform/files/fileio.h"
 
 #include <QString>
@@ -76,7 +78,27 @@ double usualDivisor(Distribution d);
 // coverage factor of the certificate.
 std::optional<double> prescribedDivisor(Distribution d);
 
-// "<program folder>/Uncertainty/Radiated.budget" ...
+// The standards and methods the program runs, each with a budget of its own: the radiated field (IEC
+// 61000-4-3), the conducted test level (IEC 61000-4-6), bulk current injection (ISO 11452-4) and the
+// stripline (ISO 11452-5).
+enum class BudgetMethod { Radiated, Conducted, Bci, Stripline };
+inline constexpr BudgetMethod kBudgetMethods[] = {BudgetMethod::Radiated, BudgetMethod::Conducted, BudgetMethod::Bci,
+                                                  BudgetMethod::Stripline};
+// The method a run of `app` follows: the radiated window's field; the conducted window's test level, or bulk
+// current injection under its ISO 11452-4 option (`methodOption`, the display record's); the automotive
+// window's stripline when its test method is the stripline's (a test or a table made), else when its
+// option is the stripline and its method is no bulk current injection's; bulk current injection otherwise.
+BudgetMethod budgetMethodOf(App app, TestMethod method, qint16 methodOption);
+// The application's first method, the one whose budget its item of the launcher's Options edits.
+BudgetMethod mainBudgetMethod(App app);
+// As a report's facts name it: "IEC 61000-4-3 radiated field", "IEC 61000-4-6 conducted test level", "ISO
+// 11452-4 bulk current injection", "ISO 11452-5 stripline"; and back (any case; none for another text).
+QString budgetMethodText(BudgetMethod m);
+std::optional<BudgetMethod> budgetMethodNamed(const QString& text);
+
+// "<program folder>/Uncertainty/Radiated.budget", "Conducted", "Automotive" (bulk current injection),
+// "Stripline"; an application's: its main method's.
+QString uncertaintyBudgetPath(BudgetMethod m);
 QString uncertaintyBudgetPath(App app);
 
 struct BudgetRead {
@@ -92,10 +114,11 @@ BudgetRead parseUncertaintyBudget(const QByteArray& bytes, const QString& source
 QByteArray uncertaintyBudgetBytes(const UncertaintyBudget& b);
 bool writeUncertaintyBudget(const UncertaintyBudget& b, const QString& path, files::FileError* err = nullptr);
 
-// The example budget shipped for an application: the contributions its standard's annex lists, with
-// values a lab replaces by its own.
+// The example budget shipped for a method (an application: its main method's): the contributions its
+// standard's annex lists, with values a lab replaces by its own.
+UncertaintyBudget exampleBudget(BudgetMethod m);
 UncertaintyBudget exampleBudget(App app);
-// Writes the example budget of each application that has no budget file yet (the program's start).
+// Writes the example budget of each method that has no budget file yet (the program's start).
 void layOutExampleBudgets();
 
 // A figure as the file, the dialog and the report write it: the shortest text that reads back as the

@@ -219,6 +219,9 @@ public:
     // How the run is ending, when something other than its last point ends it (runend.h noteOperatorAbort,
     // noteFaultEnd): taken by the end.
     std::optional<TestEnd> endNoted;
+    // How a calibration that did not run to its end ended, noted with its report for its results
+    // (calibrationend.h).
+    std::optional<model::TestEnding> calibrationEnding;
     // The levels the point the levelling holds was read at (unusablereading.h): the point (its pass, the
     // points done before it, its frequency), the levels read with a value and the lowest read over range.
     // Forgotten at a run's start (loadChoices) and at a continue.

@@ -70,14 +70,16 @@ TestEnd takeTestEnd(RunContext& ctx) {
     return {TestEndKind::Finished, freq, {}};
 }
 
-QString testEndLine(const TestEnd& end) {
+QString testEndLine(const TestEnd& end) { return runEndLine(end, QStringLiteral("Test")); }
+
+QString runEndLine(const TestEnd& end, const QString& run) {
     const QString at = QStringLiteral(" at ") + driverlink::frequencyText(end.freqMhz);
     const QString why = end.reason.isEmpty() ? QString() : QStringLiteral(": ") + end.reason;
     switch (end.kind) {
         case TestEndKind::Finished: break;
-        case TestEndKind::AbortedByOperator: return QStringLiteral("Test aborted by the operator") + at;
-        case TestEndKind::StoppedByFault: return QStringLiteral("Test stopped by a fault") + at + why;
-        case TestEndKind::EndedByPlan: return QStringLiteral("Test ended by the unattended plan") + at + why;
+        case TestEndKind::AbortedByOperator: return run + QStringLiteral(" aborted by the operator") + at;
+        case TestEndKind::StoppedByFault: return run + QStringLiteral(" stopped by a fault") + at + why;
+        case TestEndKind::EndedByPlan: return run + QStringLiteral(" ended by the unattended plan") + at + why;
     }
     return {};
 }

@@ -10,6 +10,7 @@
 #include "model/textfiles.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
+#include "runcore/calibrationend.h"
 #include "runcore/recordpoint.h"
 #include "shell/eventlog.h"
 #include "shell/pdfreport.h"
@@ -49,10 +50,10 @@ bool recordedAnything(const model::RunResults& results) {
     return !results.points().empty() || results.events().size() > 1;
 }
 
-// The parts of a test's range its passes take: the multi-scan rows, or its sweep once for each pass (a
-// second sweep); none for a calibration.
+// The parts of a run's range its passes take: the multi-scan rows, or its sweep once for each pass (a
+// second sweep); a calibration's sweep at each of its positions.
 std::vector<model::TestSpan> testSpansOf(const RunContext& ctx, PassKind kind, int passes) {
-    if (!ctx.testReportOpen) return {};
+    if (!ctx.testReportOpen) return model::positionSpans(ctx.settings(), passes);
     return kind == PassKind::Row ? model::rowSpans(ctx.settings()) : model::sweepSpans(ctx.settings(), passes);
 }
 
@@ -151,6 +152,7 @@ void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> pass
     ctx.testReportOpen = !isSet(ctx.store().MakingTable);
     ctx.testSpans = testSpansOf(ctx, kind, int(passes.size()));
     ctx.endNoted.reset();
+    ctx.calibrationEnding.reset();
     charts::clearEutMarks(ctx.form());  // a run, a calibration too, begins without the last test's EUT marks
     // the run's own time, begun at its START or its information's Done (an ended one is an earlier run's)
     if (!model::runTimes().begun() || model::runTimes().ended()) shell::beginTestTime();
@@ -307,8 +309,13 @@ QString finishResults(RunContext& ctx, QString reportPath, std::optional<model::
                     .arg(native(reportPath), reportLostWhy);
         addResultEventAtGenerator(ctx, model::kNotWrittenEvent, lost.last());
     }
+    // a calibration that did not run to its end says so, and its progress stays short of its total
+    const bool endedShort = takeCalibrationEnding(ctx);
     if (ctx.progress().begun()) {
-        ctx.progress().finish();
+        if (endedShort)
+            ctx.progress().stop();
+        else
+            ctx.progress().finish();
         showRunProgress(ctx);
         clearProgressTitle(ctx.form());
     }
@@ -320,6 +327,7 @@ QString finishResults(RunContext& ctx, QString reportPath, std::optional<model::
     last.chart = charts::chartPicture(ctx.form());
     last.chartLines = charts::chartStatement();
     last.levelTable = std::move(levelTable);
+    last.method = model::budgetMethodOf(ctx.app(), ctx.store().testMethod(), ctx.display().MethodOption);
     last.endLine.clear();
     ++last.runsEnded;
     const bool reportWritten = !reportLostWhy.isEmpty() || QFileInfo::exists(reportPath);

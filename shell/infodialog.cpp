@@ -366,6 +366,7 @@ model::TestFacts InfoDialog::facts() const {
     f.application = applicationWord(app_);
     QString standard = settings_.StandardName.value();
     f.standard = standard.remove(QChar(0)).trimmed();
+    f.method = model::budgetMethodText(windowBudgetMethod(app_));
     const QString table = label("lbTable")->visible() ? label("lbTable")->caption().trimmed() : QString();
     if (!isNone(table)) {
         const QFileInfo file = tableFileOf(app_, settings_, table);

@@ -138,6 +138,7 @@ ControlTable menuTable() {
         row::menu("mnuUncertaintyOf", 0).in("mnuUncertainty").caption("Radiated"),
         row::menu("mnuUncertaintyOf", 1).in("mnuUncertainty").caption("Conducted"),
         row::menu("mnuUncertaintyOf", 2).in("mnuUncertainty").caption("Automotive"),
+        row::menu("mnuUncertaintyOf", 3).in("mnuUncertainty").caption("Stripline"),
         row::menu("mnuHelp").caption("?"),
         row::menu("mnuAbout").in("mnuHelp").caption("&About"),
         row::toolbar("TBMain").at(0, 0, 15220, 600).caption(""),
@@ -206,7 +207,8 @@ Launcher::Launcher(const QStringList& arguments, AppWindowMakers windows, QWidge
     });
     onClick(QStringLiteral("mnuUncertaintyOf"), [](int index) {
         if (launcherDialogs().uncertaintyBudget)
-            launcherDialogs().uncertaintyBudget(model::kApps[std::clamp(index, 0, 2)]);
+            launcherDialogs().uncertaintyBudget(
+                model::kBudgetMethods[std::clamp<int>(index, 0, int(std::size(model::kBudgetMethods)) - 1)]);
     });
     onClick("mnuAbout", [] { showAboutBox(); });
     onButtonClick("TBMain", [this](const QString& key) { toolbarClick(key); });

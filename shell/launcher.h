@@ -4,6 +4,7 @@
 // values, creates the working folders, reads the command line and the display settings, and hosts
 // the hidden text boxes of the driver links (bound to the driver-link client boxes).
 
+#include "model/uncertainty.h"
 #include "platform/forms/form.h"
 #include "shell/appwindows.h"
 
@@ -81,9 +82,10 @@ private:
 struct LauncherDialogs {
     std::function<void(const QString& settingsPath)> levellingChoices;
     std::function<void(const QString& settingsPath)> eutMonitoring;
-    std::function<void()> testPlan;                     // File > "Test plan..."
-    std::function<void()> laboratory;                   // Options > "Laboratory..."
-    std::function<void(model::App)> uncertaintyBudget;  // Options > "Uncertainty budget" > the application
+    std::function<void()> testPlan;    // File > "Test plan..."
+    std::function<void()> laboratory;  // Options > "Laboratory..."
+    // Options > "Uncertainty budget" > the application (its main method's budget), or "Stripline"
+    std::function<void(model::BudgetMethod)> uncertaintyBudget;
 };
 LauncherDialogs& launcherDialogs();
 

@@ -502,8 +502,10 @@ bool isCalibrationReport(const QString& reportPath) {
 
 PdfReport pdfReportOf(const QString& reportPath, ResultsFileRead read) {
     PdfReport r = sectionReportOf(reportPath, read);
+    const LastRun& last = lastRun();
     r.lab = labReportOf(reportPath, model::App(std::clamp<int>(store().ActiveModule, 0, 2)),
-                        isCalibrationReport(reportPath));
+                        isCalibrationReport(reportPath),
+                        last.ended() && sameFile(last.reportPath, reportPath) ? last.method : std::nullopt);
     return r;
 }
 

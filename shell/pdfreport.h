@@ -57,8 +57,8 @@ void readResultsFileOf(PdfReport& report);
 // choices other than the prescribed ones, the settle time it ended with, the range a test that did not
 // run to its end left untested (model::runDeviations).
 QStringList runDeviationsOf(const PdfReport& report);
-// How the test of a report ended when it did not run to its end (model::TestEnding::text); empty when it
-// did, or its results are not read.
+// How the test or calibration of a report ended when it did not run to its end (model::TestEnding::text);
+// empty when it did, or its results are not read.
 QString endedShortOf(const PdfReport& report);
 
 // The PDF document (A4, 300 dpi): the title, with a lab report its items (shell/testreport.h), and the
@@ -91,6 +91,8 @@ struct LastRun {
     QImage chart;
     QStringList chartLines;  // charts::chartStatement() at the run's end
     std::optional<model::LevelTable> levelTable;
+    // The standard and method it followed, whose uncertainty budget its report states.
+    std::optional<model::BudgetMethod> method;
     // How the test ended: empty when it ran to its end, else its report's last line ("Test stopped by a
     // fault at 123.456 MHz: ..."); and how many runs have ended since the program started (a plan waits
     // for the next).

@@ -5,6 +5,8 @@
 #include "model/testending.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
+#include "shell/infodialog.h"
+#include "store/store.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -113,6 +115,14 @@ QString issueDateText(const LabReport& r) {
     return r.issued ? orNotStated(r.issueDate) : QStringLiteral("none: a draft is not issued");
 }
 
+// The standard and method whose budget the report states: "ISO 11452-5 stripline"; one the program keeps
+// no budget for as its facts name it.
+QString budgetMethodOf(const LabReport& r) {
+    if (r.budgetMethod) return model::budgetMethodText(*r.budgetMethod);
+    const QString named = r.facts.method.trimmed();
+    return named.isEmpty() ? QStringLiteral("this report's method") : QStringLiteral("the method \"%1\"").arg(named);
+}
+
 QString criterionOf(const LabReport& r) {
     const QString c = r.facts.performanceCriterion.trimmed();
     return c.isEmpty() ? QStringLiteral("the performance criterion") : QStringLiteral("performance criterion ") + c;
@@ -162,6 +172,7 @@ std::vector<ReportBlock> leadingBlocks(const LabReport& r, const QStringList& ru
         }
     } else {
         items.push_back({QStringLiteral("Date of issue"), issueDateText(r)});
+        if (!endedShort.isEmpty()) items.push_back({QStringLiteral("How the calibration ended"), endedShort});
         items.push_back({QStringLiteral("Deviations from the method"), deviationsText(f, runDeviations)});
     }
     ReportBlock head{
@@ -238,9 +249,8 @@ std::vector<ReportBlock> closingBlocks(const LabReport& r, const model::RunResul
     }
     ReportBlock u{QStringLiteral("Measurement uncertainty"), {}, {}};
     if (!r.budgetProblem.isEmpty()) {
-        u.lines << QStringLiteral(
-                       "No uncertainty is stated: the uncertainty budget kept for this application is not "
-                       "taken. ") +
+        u.lines << QStringLiteral("No uncertainty is stated: the uncertainty budget kept for %1 is not taken. ")
+                           .arg(budgetMethodOf(r)) +
                        r.budgetProblem;
     } else if (r.budget && !r.budget->contributions.empty()) {
         if (!r.budget->title.isEmpty()) u.lines << r.budget->title;
@@ -250,7 +260,7 @@ std::vector<ReportBlock> closingBlocks(const LabReport& r, const model::RunResul
                 "These are the program's example values: the laboratory has not yet replaced them with its own.");
         u.table = budgetTable(*r.budget);
     } else {
-        u.lines << QStringLiteral("No uncertainty budget is kept for this application.");
+        u.lines << QStringLiteral("Not stated: no uncertainty budget is kept for %1.").arg(budgetMethodOf(r));
     }
     blocks.push_back(std::move(u));
 
@@ -294,7 +304,12 @@ std::optional<model::App> applicationOf(const QString& word) {
     return std::nullopt;
 }
 
-LabReport labReportOf(const QString& reportPath, model::App app, bool calibration) {
+model::BudgetMethod windowBudgetMethod(model::App app) {
+    return model::budgetMethodOf(app, store().testMethod(), displayOf(app).MethodOption);
+}
+
+LabReport labReportOf(const QString& reportPath, model::App app, bool calibration,
+                      std::optional<model::BudgetMethod> method) {
     LabReport r;
     r.calibration = calibration;
     const model::LabProfileRead lab = model::readLabProfile();
@@ -312,11 +327,15 @@ LabReport labReportOf(const QString& reportPath, model::App app, bool calibratio
     const model::TestFactsRead facts = model::readTestFacts(factsPath);
     r.facts = facts.facts;
     r.app = applicationOf(r.facts.application).value_or(app);
-    const QString budgetPath = model::uncertaintyBudgetPath(r.app);
-    const model::BudgetRead budget = model::readUncertaintyBudget(budgetPath);
-    if (budget.found && budget.problem.isEmpty()) r.budget = budget.budget;
-    r.budgetProblem = budgetProblemOf(budget, budgetPath);
-    if (!r.budgetProblem.isEmpty()) r.problems << r.budgetProblem;
+    if (r.facts.method.isEmpty()) r.facts.method = model::budgetMethodText(method.value_or(windowBudgetMethod(r.app)));
+    r.budgetMethod = model::budgetMethodNamed(r.facts.method);
+    if (r.budgetMethod) {
+        const QString budgetPath = model::uncertaintyBudgetPath(*r.budgetMethod);
+        const model::BudgetRead budget = model::readUncertaintyBudget(budgetPath);
+        if (budget.found && budget.problem.isEmpty()) r.budget = budget.budget;
+        r.budgetProblem = budgetProblemOf(budget, budgetPath);
+        if (!r.budgetProblem.isEmpty()) r.problems << r.budgetProblem;
+    }
     if (!facts.problem.isEmpty()) {
         // a facts file that cannot be read is never written over: the report gets no number this time
         r.problems << facts.problem + QStringLiteral("; the report gets no number until it is mended");

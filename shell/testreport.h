@@ -3,8 +3,9 @@
 // (its profile, model/labprofile.h), the report's unique number, the test's own facts (the customer, the
 // item, its receipt, the method's edition, the deviations; model/testfacts.h), the dates of receipt,
 // test and issue, the statement that the results relate only to the item tested, the statement of
-// conformity from the EUT's verdicts with the lab's decision rule, the measurement uncertainty of the
-// application's budget (model/uncertainty.h) and the signature block of the people who may authorise it.
+// conformity from the EUT's verdicts with the lab's decision rule, the measurement uncertainty of the budget
+// of the standard and method the run followed (model/uncertainty.h) and the signature block of the people
+// who may authorise it.
 //
 //   shell::LabReport lab = shell::labReportOf(reportPath, app, false);   // gives the number, once
 //   for (const shell::ReportBlock& b : shell::leadingBlocks(lab)) ...
@@ -33,9 +34,11 @@ struct LabReport {
     bool calibration = false;
     bool issued = false;  // made by Issue: the issued report; else a draft
     model::App app = model::App::Radiated;
+    // The standard and method the run followed (its facts' Method); none: one the program keeps no budget for.
+    std::optional<model::BudgetMethod> budgetMethod;
     std::optional<model::UncertaintyBudget> budget;  // none: no budget file (or one refused)
-    // Why the application's budget file states no uncertainty: refused (its file, line and why) or
-    // holding no contribution; empty when it is taken or there is none.
+    // Why the method's budget file states no uncertainty: refused (its file, line and why) or holding no
+    // contribution; empty when it is taken or there is none.
     QString budgetProblem;
     // What the operator is told with the saved PDF: a profile, facts, counter or budget file refused.
     QStringList problems;
@@ -52,8 +55,9 @@ struct ReportBlock {
 // it amends), the lab, the customer, the method, the item, the dates, the conditions and deviations,
 // the calibration the test used, the statement that the results relate only to the item tested.
 // `runDeviations`: the run's own deviations from the method (model::runDeviations), stated after
-// those typed. `endedShort`: how a test that did not run to its end ended and what it did not test
-// (model::TestEnding::text), stated as "How the test ended"; empty for a test that ran to its end.
+// those typed. `endedShort`: how a test or calibration that did not run to its end ended and what it did
+// not test or calibrate (model::TestEnding::text), stated as "How the test ended" ("How the calibration
+// ended"); empty for one that ran to its end.
 std::vector<ReportBlock> leadingBlocks(const LabReport& r, const QStringList& runDeviations = {},
                                        const QString& endedShort = {});
 // After the run's tables: the statement of conformity with its decision rule (a test), the measurement
@@ -73,10 +77,14 @@ pdf::Table budgetTable(const model::UncertaintyBudget& b);
 QStringList budgetResultLines(const model::UncertaintyBudget& b);
 
 // Gathers it for the report at `reportPath` on the window's thread: the profile, the facts beside the
-// report, the application's budget; gives the report its number when it has none (an issued report
-// made again becomes a new report that amends it) and writes the facts back whole.
-// `app`: the application when the facts name none (a calibration's report).
-LabReport labReportOf(const QString& reportPath, model::App app, bool calibration);
+// report, the budget of the standard and method the facts name; gives the report its number when it has
+// none (an issued report made again becomes a new report that amends it) and writes the facts back whole.
+// `app`: the application when the facts name none (a calibration's report); `method`: the standard and
+// method when they name none (the last run's), else the window's of that application (windowBudgetMethod).
+LabReport labReportOf(const QString& reportPath, model::App app, bool calibration,
+                      std::optional<model::BudgetMethod> method = std::nullopt);
+// The standard and method the window of `app` is set to: its test method and its standard option.
+model::BudgetMethod windowBudgetMethod(model::App app);
 
 // "radiated", "conducted", "automotive" (the facts' Application); and back, any case.
 QString applicationWord(model::App app);

@@ -56,8 +56,8 @@ void installDialogs() {
     };
     tarvo::shell::launcherDialogs().testPlan = [] { tarvo::shell::showPlanWindow(); };
     tarvo::shell::launcherDialogs().laboratory = [] { setup::showLaboratoryDialog(); };
-    tarvo::shell::launcherDialogs().uncertaintyBudget = [](tarvo::model::App app) {
-        setup::showUncertaintyDialog(app);
+    tarvo::shell::launcherDialogs().uncertaintyBudget = [](tarvo::model::BudgetMethod method) {
+        setup::showUncertaintyDialog(method);
     };
 }
 

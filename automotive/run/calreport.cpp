@@ -11,6 +11,7 @@
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/dialogs.h"
+#include "runcore/calibrationend.h"
 #include "runcore/runend.h"
 #include "runcore/slowsettling.h"
 #include "shell/progresswindow.h"
@@ -64,6 +65,7 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
     const std::vector<float> rows =
         model::CalGrid{v.StartFreq, v.StopFreq, v.Step, true}.points(interrupted ? std::max(lastPointIndex, 0) : -1);
     const float stop = interrupted ? rows.back() : v.StopFreq;
+    const model::CalibrationEnd end = interrupted ? model::CalibrationEnd::Aborted : model::CalibrationEnd::Completed;
     run_.parts().steps.SetStatus(QStringLiteral("Checking && Making     TABLE"));
 
     t.StartFreq = v.StartFreq;
@@ -80,7 +82,7 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
                                        now);
     lines << QString() << QString() << QStringLiteral("Calibration Parameters:");
     lines << model::frequencyParameterLine(QStringLiteral("Start Frequency: "), v.StartFreq);
-    lines << model::frequencyParameterLine(QStringLiteral("Stop Frequency: "), stop);
+    lines << model::frequencyParameterLine(QStringLiteral("Stop Frequency: "), v.StopFreq);  // the sweep as set
     lines << QStringLiteral("\tStep Frequency: ") + number(v.Step, "#0") + QStringLiteral(" %");
     if (bci) {
         lines << QStringLiteral("\tDevice: ") + plain(v.Device);
@@ -127,11 +129,10 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
     const QString tablePath = model::tableFolderOf(s) + name.trimmed() + QLatin1Char('.') + ext;
     files::FileError err;
     QString previous;  // the table this calibration replaces, kept to compare against
-    const model::CalibrationEnd end = interrupted ? model::CalibrationEnd::Aborted : model::CalibrationEnd::Completed;
     const bool tableWritten =
         model::saveCalibrationTable(tablePath, t, {now, QFileInfo(reportPath).fileName(), end}, &previous, &err);
     files::FileError reportErr;
-    if (files::writeTextLines(reportPath, lines + runcore::calibrationChoicesLines(ctx_), &reportErr))
+    if (files::writeTextLines(reportPath, lines + runcore::calibrationReportEnd(ctx_, end), &reportErr))
         reportPath_ = reportPath;
     else
         model::showFileNotSaved(reportPath, reportErr);

@@ -14,6 +14,7 @@
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
+#include "runcore/calibrationend.h"
 #include "runcore/runend.h"
 #include "runcore/slowsettling.h"
 #include "shell/progresswindow.h"
@@ -127,9 +128,10 @@ bool TableMaking::CondMakeCalibrationReport(const QString& name, bool interrupte
     if (!interrupted && ctx_.display().SatTest != 0) offerSaturationTest();
     if (auto* comment = w_.textBox(QStringLiteral("tbMakeComment"))) g.CondTableData.Comment.set(comment->text());
     reportPath_ = reportPathFor(name, when);
-    const Saved saved = saveTableAndReport(
-        tablePathFor(s, name), g.CondTableData, image.lines + runcore::calibrationChoicesLines(ctx_), reportPath_, when,
-        interrupted ? model::CalibrationEnd::Aborted : model::CalibrationEnd::Completed);
+    const model::CalibrationEnd end = interrupted ? model::CalibrationEnd::Aborted : model::CalibrationEnd::Completed;
+    const Saved saved =
+        saveTableAndReport(tablePathFor(s, name), g.CondTableData,
+                           image.lines + runcore::calibrationReportEnd(ctx_, end), reportPath_, when, end);
     if (!saved.report) reportPath_.clear();  // told already: no results file beside it
     state().CalTableNotWritten = !saved.table;
     if (saved.table)

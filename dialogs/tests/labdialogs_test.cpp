@@ -82,7 +82,15 @@ TEST_F(LabDialogsTest, TheBudgetIsComputedAsTypedAndABadLineIsRefusedByItsNumber
     };
     const QByteArray shipped = budgetBytes();
     EXPECT_TRUE(shipped.contains("Example = yes")) << "the launcher's start lays out the examples";
-    UncertaintyDialog* d = showUncertaintyDialog(App::Conducted);
+    // the stripline's own budget, beside the applications'
+    UncertaintyDialog* strip = showUncertaintyDialog(model::BudgetMethod::Stripline);
+    bringUp(strip);
+    EXPECT_EQ(strip->textBox("tbTitle")->text(), "Stripline: the field strength set");
+    EXPECT_TRUE(strip->label("lbResult")->caption().contains("Expanded uncertainty (k = 2, about 95 %): 1.64 dB"))
+        << strip->label("lbResult")->caption().toStdString();
+    strip->button("cmdCancel")->operatorClick();
+    settle();
+    UncertaintyDialog* d = showUncertaintyDialog(model::BudgetMethod::Conducted);
     bringUp(d);
     // the shipped example, computed
     EXPECT_EQ(d->check("chkExample")->value(), 1);

@@ -359,24 +359,27 @@ TEST_F(LabFiles, TheShippedExampleBudgetsGiveTheHandComputedUncertainty) {
     // By hand, each contribution's standard uncertainty is value / divisor (sensitivity 1): normal / 2,
     // rectangular / 1.7321, U-shaped / 1.4142; combined the root of the sum of squares, expanded twice it.
     struct Case {
-        App app;
+        BudgetMethod method;
         const char* file;
         double combined, expanded;
     };
     const Case cases[] = {
         // (1.0/2)^2 + (0.5/2)^2 + (0.5/1.7321)^2 * 3 + (0.3/1.7321)^2 * 2 + (0.2/1.7321)^2 + (0.4/1.4142)^2
         //   = 0.25 + 0.0625 + 0.25 + 0.06 + 0.01333 + 0.08 = 0.71583 -> 0.846
-        {App::Radiated, "Uncertainty/Radiated.budget", 0.846, 1.692},
+        {BudgetMethod::Radiated, "Uncertainty/Radiated.budget", 0.846, 1.692},
         // (0.6/2)^2 + (0.3/2)^2 + (0.2/1.7321)^2 * 2 + (0.5/1.7321)^2 * 2 + (0.3/1.7321)^2 + (0.4/1.4142)^2
         //   = 0.09 + 0.0225 + 0.02667 + 0.16667 + 0.03 + 0.08 = 0.41583 -> 0.645
-        {App::Conducted, "Uncertainty/Conducted.budget", 0.645, 1.290},
+        {BudgetMethod::Conducted, "Uncertainty/Conducted.budget", 0.645, 1.290},
         // (0.8/2)^2 + (0.3/2)^2 + (0.4/1.7321)^2 + (0.2/1.7321)^2 + (0.5/1.7321)^2 * 2 + (0.5/1.4142)^2
         //   = 0.16 + 0.0225 + 0.05333 + 0.01333 + 0.16667 + 0.125 = 0.54083 -> 0.735
-        {App::Automotive, "Uncertainty/Automotive.budget", 0.735, 1.471},
+        {BudgetMethod::Bci, "Uncertainty/Automotive.budget", 0.735, 1.471},
+        // (0.5/2)^2 + (0.3/2)^2 + (0.4/1.7321)^2 + (0.8/1.7321)^2 + (0.3/1.7321)^2 + (0.5/1.7321)^2 * 2
+        //   + (0.5/1.4142)^2 = 0.0625 + 0.0225 + 0.05333 + 0.21333 + 0.03 + 0.16667 + 0.125 = 0.67333 -> 0.821
+        {BudgetMethod::Stripline, "Uncertainty/Stripline.budget", 0.821, 1.641},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(uncertaintyBudgetPath(c.app), path(QLatin1String(c.file)));
+        EXPECT_EQ(uncertaintyBudgetPath(c.method), path(QLatin1String(c.file)));
         ASSERT_TRUE(exists(QLatin1String(c.file)));
         EXPECT_TRUE(fileBytes(QLatin1String(c.file)).contains("EXAMPLE values"));
         const BudgetRead r = readUncertaintyBudget(path(QLatin1String(c.file)));
@@ -392,6 +395,40 @@ TEST_F(LabFiles, TheShippedExampleBudgetsGiveTheHandComputedUncertainty) {
     const UncertaintyBudget own = readUncertaintyBudget(uncertaintyBudgetPath(App::Radiated)).budget;
     ASSERT_EQ(own.contributions.size(), 1u);
     EXPECT_NEAR(own.expandedDb(), 1.0, 1e-9);  // 2 / 2 * 0.5 = 0.5, twice that
+}
+
+// The budget a run's report states is its own standard's and method's, whatever else its window offers: the
+// automotive window's stripline (its test or its table made) has its own, bulk current injection another,
+// and the conducted window under ISO 11452-4 the bulk current injection's; the facts name it and read back.
+TEST(BudgetMethods, ARunStatesTheBudgetOfItsOwnStandardAndMethod) {
+    using M = TestMethod;
+    const qint16 bciOption = qint16(AutoMethodOption::Bci), stripOption = qint16(AutoMethodOption::Stripline);
+    const struct {
+        App app;
+        TestMethod method;
+        qint16 option;
+        BudgetMethod budget;
+    } cases[] = {
+        {App::Radiated, M::Conducted, 0, BudgetMethod::Radiated},
+        {App::Conducted, M::Conducted, qint16(CondMethodOption::Iec61000_4_6), BudgetMethod::Conducted},
+        {App::Conducted, M::MakeTable, qint16(CondMethodOption::Iec61000_4_6), BudgetMethod::Conducted},
+        {App::Conducted, M::ConductedProbe, qint16(CondMethodOption::Iso11452_4), BudgetMethod::Bci},
+        {App::Automotive, M::Bci, bciOption, BudgetMethod::Bci},
+        {App::Automotive, M::MakeTable, bciOption, BudgetMethod::Bci},
+        {App::Automotive, M::Stripline, bciOption, BudgetMethod::Stripline},
+        {App::Automotive, M::MakeStriplineTable, bciOption, BudgetMethod::Stripline},
+        {App::Automotive, M::Stripline, stripOption, BudgetMethod::Stripline},
+        {App::Automotive, M::BciClosedLoop, stripOption, BudgetMethod::Bci},
+        {App::Automotive, M::Conducted, stripOption, BudgetMethod::Stripline},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.method));
+        const BudgetMethod m = budgetMethodOf(c.app, c.method, c.option);
+        EXPECT_EQ(m, c.budget) << budgetMethodText(m).toStdString();
+        EXPECT_EQ(budgetMethodNamed(budgetMethodText(m).toUpper()), m);
+    }
+    EXPECT_EQ(budgetMethodNamed(QStringLiteral("ISO 11452-2 absorber-lined shielded enclosure")), std::nullopt);
+    EXPECT_NE(exampleBudget(BudgetMethod::Stripline).title, exampleBudget(BudgetMethod::Bci).title);
 }
 
 TEST_F(LabFiles, ABudgetWithABadLineIsRefusedWithItsLineNumber) {

@@ -287,7 +287,7 @@ TEST(model_CalReport, PercentStepAndInterruptedStop) {
     EXPECT_EQ(part.rowFreqs.size(), 40u);
     EXPECT_EQ(part.lines.size(), 13 + 40);
     EXPECT_FLOAT_EQ(aborted.StopFreq, part.rowFreqs.back()) << "the table stops at its last point";
-    EXPECT_EQ(part.lines[5], "\tStop Frequency: " + vb::FormatSingle(part.rowFreqs.back(), "###0.000 MHz"));
+    EXPECT_EQ(part.lines[5], "\tStop Frequency: 230.000 MHz") << "the report states the sweep as set";
     EXPECT_EQ(aborted.Levels[39], -161);
     EXPECT_EQ(aborted.Levels[40], 0) << "points after the last row keep what they held";
 

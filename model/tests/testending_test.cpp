@@ -72,6 +72,7 @@ TEST(model_TestEnding, TheUntestedRangeBeginsAfterTheLastPointRecorded) {
         float mhz;
         int row = 0, sweep = 0;
         const char* eut = nullptr;  // the row's EUT verdict (none: the EUT not watched)
+        int position = 0;           // a calibration's
     };
     struct Case {
         const char* name;
@@ -108,13 +109,29 @@ TEST(model_TestEnding, TheUntestedRangeBeginsAfterTheLastPointRecorded) {
          {{1.319f, 0, 0, "GO"}, {1.331f, 0, 0, "channel failed"}}, "1.331 MHz to 400.000 MHz"},
         {"another row's point at the frequency", rowSpans(threeRows()), 2, 1500, {{1500, 1}},
          "1500.000 MHz to 2000.000 MHz (row 3)"},
+        {"a calibration's first position, its point measured", positionSpans(singleSweep(80, 84), 3), 0, 80.8f,
+         {{80, 0, 0, nullptr, 1}, {80.8f, 0, 0, nullptr, 1}},
+         "above 80.800 MHz to 84.000 MHz (position 1), 80.000 MHz to 84.000 MHz (position 2), "
+         "80.000 MHz to 84.000 MHz (position 3)"},
+        {"another position's point at the frequency", positionSpans(singleSweep(80, 84), 3), 1, 80.8f,
+         {{80.8f, 0, 0, nullptr, 1}}, "80.800 MHz to 84.000 MHz (position 2), 80.000 MHz to 84.000 MHz (position 3)"},
+        {"a calibration's one sweep", positionSpans(singleSweep(10, 30), 1), 0, 10.201f, {{10.1f, 0, 0, nullptr, 1}},
+         "10.201 MHz to 30.000 MHz"},
+        {"a test's row is no calibration's", positionSpans(singleSweep(10, 30), 1), 0, 10.1f, {{10.1f}},
+         "10.100 MHz to 30.000 MHz"},
     };
     // clang-format on
     for (const Case& c : cases) {
         RunResults results;
         results.begin();
         for (const Row& r : c.rows) {
-            ResultPoint p{.at = {}, .freq = r.mhz, .level = -10, .readings = {}, .row = r.row, .sweep = r.sweep};
+            ResultPoint p{.at = {},
+                          .freq = r.mhz,
+                          .level = -10,
+                          .readings = {},
+                          .row = r.row,
+                          .position = r.position,
+                          .sweep = r.sweep};
             if (r.eut) p.eut = EutResult{.verdict = QLatin1String(r.eut)};
             results.addPoint(std::move(p));
         }
@@ -122,16 +139,20 @@ TEST(model_TestEnding, TheUntestedRangeBeginsAfterTheLastPointRecorded) {
     }
 }
 
-RunResults endedWith(const QString& how, const QString& untested = {}) {
+RunResults endedWith(const QString& how, const QString& untested = {}, int position = 0) {
     RunResults r;
     r.begin();
     LevellingChoices computed;
     computed.levelling = LevellingMethod::Computed;
     r.addEvent(
         {.at = {}, .kind = kLevellingEvent, .freq = {}, .level = {}, .text = levellingStatementLine(computed, false)});
-    r.addPoint({.at = {}, .freq = 80, .level = -10, .readings = {}});
+    r.addPoint({.at = {}, .freq = 80, .level = -10, .readings = {}, .position = position});
     if (!untested.isEmpty())
-        r.addEvent({.at = {}, .kind = kNotTestedEvent, .freq = 112.568f, .level = {}, .text = untested});
+        r.addEvent({.at = {},
+                    .kind = position > 0 ? kNotCalibratedEvent : kNotTestedEvent,
+                    .freq = 112.568f,
+                    .level = {},
+                    .text = untested});
     r.addEvent({.at = {}, .kind = kEndEvent, .freq = 112.568f, .level = {}, .text = how});
     return r;
 }
@@ -166,6 +187,14 @@ TEST(model_TestEnding, ATestStoppedShortStatesNoConformityAndNamesTheRangeNotTes
           "The test did not run to its end: Test ended by the unattended plan at 112.568 MHz: no operator to "
           "continue"}},
         {"finished", endedWith(kTestFinished), "", {"Levelling: computed"}},
+        {"a calibration aborted",
+         endedWith("Calibration aborted by the operator at 112.568 MHz (the sweep set from 80.000 MHz to 200.000 MHz)",
+                   "112.568 MHz to 200.000 MHz", 1),
+         "the calibration did not run to its end. Calibration aborted by the operator at 112.568 MHz (the sweep set "
+         "from "
+         "80.000 MHz to 200.000 MHz). Not calibrated: 112.568 MHz to 200.000 MHz.",
+         {"Levelling: computed",
+          "Not calibrated: 112.568 MHz to 200.000 MHz (the calibration did not run to its end)"}},
         {"no end named", RunResults{}, "", {}},
     };
     for (const Case& c : cases) {

@@ -17,6 +17,7 @@
 #include "radiated/run/parts.h"
 #include "radiated/run/previouscalibration.h"
 #include "radiated/run/tablemaking.h"
+#include "runcore/calibrationend.h"
 #include "runcore/runend.h"
 #include "runcore/runresults.h"
 #include "runcore/slowsettling.h"
@@ -120,7 +121,7 @@ bool TableMaking::makeTable(bool constantField, int positions, model::Calibratio
                                                                  : model::TableWordEmpty);
     const ReportTexts texts = calibrationReports(check, v, g.RadCalLevelsData, s, tableLevels, when);
     if (const std::optional<WriteFailure> failed = writeEach(
-            {{reportPath, texts.report + runcore::calibrationChoicesLines(ctx_)}, {logPath, texts.tableLog}})) {
+            {{reportPath, texts.report + runcore::calibrationReportEnd(ctx_, end)}, {logPath, texts.tableLog}})) {
         // the files opened above go
         model::DeleteFileIfAny(reportPath);
         model::DeleteFileIfAny(logPath);

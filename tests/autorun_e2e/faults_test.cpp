@@ -67,9 +67,14 @@ protected:
         const QStringList reports = reportFiles();
         ASSERT_EQ(reports.size(), 1);
         EXPECT_TRUE(reports[0].startsWith(QStringLiteral("tab_FLAT100_Aborted ")));
-        // the report's own lines, then the levelling choices the calibration ran with
-        EXPECT_EQ(files::readTextLines(bench->path(QStringLiteral("Reports/") + reports[0])).size(),
-                  13 + points + model::levellingReportLines({}, true).size());
+        // the report's own lines, how it ended with what it did not calibrate, then the levelling choices the
+        // calibration ran with
+        const QStringList lines = files::readTextLines(bench->path(QStringLiteral("Reports/") + reports[0]));
+        EXPECT_EQ(lines.size(), 13 + points + 2 + model::levellingReportLines({}, true).size());
+        EXPECT_TRUE(lines.value(13 + points).startsWith(QStringLiteral("Calibration aborted by the operator at ")))
+            << lines.join("\n").toStdString();
+        EXPECT_TRUE(lines.value(13 + points + 1).startsWith(QStringLiteral("Not calibrated: ")))
+            << lines.join("\n").toStdString();
     }
 
     int commErrorMessages() const {

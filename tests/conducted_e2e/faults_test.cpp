@@ -155,7 +155,12 @@ TEST_F(CondFaults, AnAbortedCalibrationKeepsThePointsMeasured) {
     EXPECT_FLOAT_EQ(t.StopFreq, rows.back()) << "the table ends at its last point";
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(t.Levels[std::size_t(i)], store().CondCalVectorData.Readings[0][std::size_t(i)]);
-    EXPECT_EQ(reportOf("tabc_10_Aborted").size(), 13 + 40 + model::levellingReportLines({}, true).size());
+    // its rows, how it ended and what it did not calibrate, its levelling choices
+    const QStringList report = reportOf("tabc_10_Aborted");
+    EXPECT_EQ(report.size(), 13 + 40 + 2 + model::levellingReportLines({}, true).size());
+    EXPECT_EQ(report.value(13 + 40).section(QStringLiteral(" at "), 0, 0), "Calibration aborted by the operator");
+    EXPECT_TRUE(report.value(13 + 40 + 1).startsWith(QStringLiteral("Not calibrated: ")))
+        << report.join("\n").toStdString();
     EXPECT_EQ(window->textBox("tbMakeFile")->text(), "tabc_10_Aborted");
     EXPECT_EQ(store().CondSettings.TableName.trimmed(), "tabc_10_Aborted");
     EXPECT_FALSE(QFile::exists(path("Calibrations/tabc_10.FCT")));

@@ -7,6 +7,10 @@
 
 #include "model/leveltables.h"
 #include "model/runsteps.h"
+#include "shell/pdfreport.h"
+#include "shell/tests/pdfreadback.h"
+
+#include <QFile>
 
 namespace tarvo::automotive::testing {
 namespace {
@@ -21,6 +25,25 @@ protected:
     void SetUp() override {
         AutomotiveSteps::SetUp();
         ASSERT_TRUE(readme.found()) << "README.md has no stripline walkthrough";
+    }
+
+    // The PDF report of `report` states the stripline's example budget (the one the program laid out at its
+    // start) and none of bulk current injection's, the window's other method.
+    static ::testing::AssertionResult statesTheStriplineBudget(const QString& report) {
+        if (!pdfreadback::havePoppler()) return ::testing::AssertionSuccess();
+        const QString pdf = shell::savePdfReportOf(report);
+        if (pdf.isEmpty()) return ::testing::AssertionFailure() << "no PDF of " << report.toStdString();
+        const QString text = pdfreadback::tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+        // the example's title and expanded uncertainty (its hand computation: model/tests/labreport_test.cpp)
+        const QString title = QStringLiteral("Stripline: the field strength set");
+        const QString expanded = QStringLiteral("Expanded uncertainty (k = 2, about 95 %): 1.64 dB");
+        if (!text.contains(title) || !text.contains(expanded) ||
+            text.contains(QStringLiteral("Bulk current injection: the current set")))
+            return ::testing::AssertionFailure()
+                   << report.toStdString() << " does not state \"" << title.toStdString() << "\", \""
+                   << expanded.toStdString() << "\" alone:\n"
+                   << text.mid(text.indexOf(QStringLiteral("Measurement uncertainty")), 600).toStdString();
+        return ::testing::AssertionSuccess();
     }
 };
 
@@ -88,6 +111,11 @@ TEST_F(StriplineWalkthrough, TheSweepTypedAgainAndATableNamingNoDevice) {
     EXPECT_EQ(t.Device.trimmed(), QString());
     readme.says(QStringLiteral("Reports/tab_30 "));
     EXPECT_EQ(reportCount(bench->folder(), QStringLiteral("tab_30 *.WHL")), 1);
+    readme.says(
+        QStringLiteral("Its PDF report (File > \"PDF report of the last run\") states the stripline's "
+                       "uncertainty budget, \"Stripline: the field strength set\""));
+    readme.says(QStringLiteral("not bulk current injection's"));
+    EXPECT_TRUE(statesTheStriplineBudget(shell::lastRun().reportPath));
 
     readme.says(QStringLiteral("choose it again on Settings before the test"));
     ASSERT_TRUE(clickTab(*window, QStringLiteral("Settings")));
@@ -113,6 +141,19 @@ TEST_F(StriplineWalkthrough, TheSweepTypedAgainAndATableNamingNoDevice) {
     readme.says(QStringLiteral("\"30.0 V\""));
     EXPECT_EQ(window->textBox(QStringLiteral("tbTableData"), 3)->text().trimmed(), "30.0 V");
     EXPECT_FALSE(rfOnAtSimulator());
+    readme.says(QStringLiteral("The test's PDF report states the stripline's budget too"));
+    const QString report = shell::lastRun().reportPath;
+    EXPECT_TRUE(statesTheStriplineBudget(report));
+    readme.says(
+        QStringLiteral("with no `Uncertainty/Stripline.budget` it says \"Not stated: no uncertainty budget "
+                       "is kept for ISO 11452-5 stripline\""));
+    ASSERT_TRUE(QFile::remove(bench->path(QStringLiteral("Uncertainty/Stripline.budget"))));
+    const QString pdf = shell::savePdfReportOf(report);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString text = pdfreadback::tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Not stated: no uncertainty budget is kept for ISO 11452-5 stripline")))
+        << text.mid(text.indexOf(QStringLiteral("Measurement uncertainty")), 400).toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Bulk current injection"))) << text.toStdString();
 }
 
 }  // namespace
