@@ -153,7 +153,7 @@ bool filesWritable(bool calibration, const std::vector<FileToWrite>& files, cons
 
 QString holdingLockOf(const QString& path) {
     const QFileInfo file(files::resolveNoCase(path));
-    return file.absolutePath() + QStringLiteral("/.") + file.completeBaseName().toLower() + QStringLiteral(".lock");
+    return file.absolutePath() + QStringLiteral("/.") + file.completeBaseName().toLower() + QStringLiteral(".run.lock");
 }
 
 FilesHeld::FilesHeld(const std::vector<FileToWrite>& files) {
@@ -271,13 +271,15 @@ QString keepWholeResultsTemporary(const QString& temp, QHash<QString, qsizetype>
     const QString name = info.fileName();
     const QString target = info.absolutePath() + QLatin1Char('/') + name.mid(1, name.size() - 1 - kTemporaryEnd.size());
     const bool inPlace = !anyThere({target});
-    const QString kept = inPlace ? target : asidePaths({target}, QStringLiteral("results"), info.lastModified()).first();
+    const QString kept =
+        inPlace ? target : asidePaths({target}, QStringLiteral("results"), info.lastModified()).first();
     files::FileError err;
     if (!moveTo(temp, kept, &err))
         return QStringLiteral("the whole results %1 a write left could not be kept as %2: %3")
             .arg(native(temp), native(kept), err.text());
     keptWhole.insert(target, entriesOf(results));
-    return inPlace ? QStringLiteral("%1: the whole results a write left as its temporary are put in place").arg(native(kept))
+    return inPlace ? QStringLiteral("%1: the whole results a write left as its temporary are put in place")
+                         .arg(native(kept))
                    : QStringLiteral("the whole results a write of %1 left as its temporary are kept as %2")
                          .arg(native(target), native(kept));
 }
@@ -293,7 +295,8 @@ QString keepJournal(const QString& journalPath, const QHash<QString, qsizetype>&
     files::FileError err;
     const std::optional<QByteArray> bytes = files::readFileWhole(journalPath, &err);
     if (!bytes)
-        return QStringLiteral("the results journal %1 of a run stopped short could not be read and is left as it is: %2")
+        return QStringLiteral(
+                   "the results journal %1 of a run stopped short could not be read and is left as it is: %2")
             .arg(shown, err.text());
     RunResults results;
     // the statement of its levelling choices a run begins with alone: a run that measured nothing
@@ -307,12 +310,14 @@ QString keepJournal(const QString& journalPath, const QHash<QString, qsizetype>&
     }
     const QString kept = asidePaths({resultsPath}, QStringLiteral("partial results"), info.lastModified()).first();
     if (!writeResultsCsv(results, kept, &err))
-        return QStringLiteral("the results journal %1 of a run stopped short is left as it is: its partial results %2 "
-                              "could not be written: %3")
+        return QStringLiteral(
+                   "the results journal %1 of a run stopped short is left as it is: its partial results %2 "
+                   "could not be written: %3")
             .arg(shown, native(kept), err.text());
     files::removeFile(journalPath);
-    return QStringLiteral("the run \"%1\" stopped before its end: the %2 points it measured are kept as its partial "
-                          "results %3")
+    return QStringLiteral(
+               "the run \"%1\" stopped before its end: the %2 points it measured are kept as its partial "
+               "results %3")
         .arg(title)
         .arg(results.points().size())
         .arg(native(kept));
@@ -338,8 +343,8 @@ KeptAside keepAside(const QStringList& paths, const QString& what) {
         if (moveTo(there[i], names[i], &err))
             out.paths << names[i];
         else if (out.problem.isEmpty())
-            out.problem =
-                QStringLiteral("%1 could not be kept aside as %2: %3").arg(native(there[i]), native(names[i]), err.text());
+            out.problem = QStringLiteral("%1 could not be kept aside as %2: %3")
+                              .arg(native(there[i]), native(names[i]), err.text());
     }
     return out;
 }
@@ -350,9 +355,11 @@ QStringList keepRunsStoppedShort(const QString& folder) {
     QStringList lines;
     QHash<QString, qsizetype> keptWhole;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral(".*.csv") + kTemporaryEnd.left(5) + QStringLiteral("??????")},
-                                             QDir::Files | QDir::Hidden, QDir::Name))
-        if (const QString line = keepWholeResultsTemporary(dir.filePath(name), keptWhole); !line.isEmpty()) lines << line;
+    for (const QString& name :
+         dir.entryList({QStringLiteral(".*.csv") + kTemporaryEnd.left(5) + QStringLiteral("??????")},
+                       QDir::Files | QDir::Hidden, QDir::Name))
+        if (const QString line = keepWholeResultsTemporary(dir.filePath(name), keptWhole); !line.isEmpty())
+            lines << line;
     for (const QString& name : dir.entryList({QStringLiteral("*.journal")}, QDir::Files, QDir::Name))
         if (const QString line = keepJournal(dir.filePath(name), keptWhole); !line.isEmpty()) lines << line;
     return lines;

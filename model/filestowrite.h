@@ -67,7 +67,7 @@ bool filesWritable(bool calibration, const std::vector<FileToWrite>& files,
 
 // The files a run writes are held while it runs, so that two programs on one program folder never write
 // each other's: the same plan started twice, a window test and a plan step of the same title. Each file is
-// held by the lock file ".<name>.lock" beside it, named by the file's name without its suffix in small
+// held by the lock file ".<name>.run.lock" beside it, named by the file's name without its suffix in small
 // letters (a report, its results and its facts share one; files::FileLock: held by the process, gone with
 // it, a kill too). A file this program holds already is taken again as the same lock. Taken on the GUI
 // thread only.
@@ -95,7 +95,8 @@ private:
     std::optional<Unwritable> refused_;
 };
 
-// The lock file that holds `path`: ".<name without its suffix, in small letters>.lock" beside it.
+// The lock file that holds `path`: ".<name without its suffix, in small letters>.run.lock" beside it (a
+// name apart from the counter's own ".ReportNumber.lock").
 QString holdingLockOf(const QString& path);
 
 // A window's test holds its report, results and facts from its test information's Done until the run is

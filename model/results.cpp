@@ -553,7 +553,9 @@ QString fileBesideReport(const QString& reportPath, const QString& extension) {
 
 // ---- the results journal --------------------------------------------------------------------------------------
 
-QString resultsJournalPath(const QString& reportPath) { return fileBesideReport(reportPath, QStringLiteral("journal")); }
+QString resultsJournalPath(const QString& reportPath) {
+    return fileBesideReport(reportPath, QStringLiteral("journal"));
+}
 
 QByteArray ResultsJournalRows::point(const ResultPoint& p, bool amends) {
     for (const ResultReading& r : p.readings) addColumn(columns_, r);

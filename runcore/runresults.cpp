@@ -68,9 +68,9 @@ struct Journal {
     files::DurableAppend file;
     model::ResultsJournalRows rows;
     QString path;
-    std::size_t points = 0, events = 0;    // the entries of theResults() journaled
+    std::size_t points = 0, events = 0;      // the entries of theResults() journaled
     std::optional<model::ResultPoint> last;  // the last point journaled, as its row has it
-    bool complete = true;                  // every entry went on the disk
+    bool complete = true;                    // every entry went on the disk
 };
 
 Journal& journal() {
@@ -263,15 +263,18 @@ QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 // (every entry in it) until the next start keeps it as the run's partial results, or only this program's
 // memory until the next run or the program's end.
 QString keptWhenResultsNotWritten(const QString& journalPath) {
-    const QString pdf = QStringLiteral(" File > \"PDF report of the last run\" makes its PDF once the folder takes "
-                                       "it, until the next run ends.");
+    const QString pdf = QStringLiteral(
+        " File > \"PDF report of the last run\" makes its PDF once the folder takes "
+        "it, until the next run ends.");
     if (!journalPath.isEmpty())
-        return QStringLiteral("What the run measured is kept in its results journal \"%1\": the program's next start "
-                              "keeps it as the run's partial results.")
+        return QStringLiteral(
+                   "What the run measured is kept in its results journal \"%1\": the program's next start "
+                   "keeps it as the run's partial results.")
                    .arg(native(journalPath)) +
                pdf;
-    return QStringLiteral("What the run measured is in no file whole: this program holds it until the next run ends "
-                          "or the program closes.") +
+    return QStringLiteral(
+               "What the run measured is in no file whole: this program holds it until the next run ends "
+               "or the program closes.") +
            pdf;
 }
 

@@ -11,8 +11,8 @@ using namespace tarvo::files;
 
 namespace {
 
-const QByteArray kRow = QByteArrayLiteral(
-    "2026-12-16 10:42:05,1234.567,,,,80.123,-20.1,10.25,-3.5,4.125,GO,12.1,,,,,,in tolerance,,\r\n");
+const QByteArray kRow =
+    QByteArrayLiteral("2026-12-16 10:42:05,1234.567,,,,80.123,-20.1,10.25,-3.5,4.125,GO,12.1,,,,,,in tolerance,,\r\n");
 
 void BM_JournalRowFlushed(benchmark::State& state) {
     QTemporaryDir dir;

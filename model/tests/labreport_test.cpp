@@ -275,7 +275,8 @@ TEST_F(LabFiles, KilledWhileCountingNoNumberIsGivenTwice) {
         QByteArray out;
         while (out.count("\nTR-") < 3 && child.waitForReadyRead(5000)) out += child.readAllStandardOutput();
         QThread::usleep(std::uniform_int_distribution<int>(0, 20000)(random));
-        ::kill(pid_t(child.processId()), SIGKILL);
+        if (const qint64 pid = child.processId(); pid > 0)
+            ::kill(pid_t(pid), SIGKILL);  // never 0: the whole process group
         child.waitForFinished();
         out += child.readAllStandardOutput();
         int inRound = 0;
@@ -312,7 +313,8 @@ TEST_F(LabFiles, TwoProgramsCountingOnOneCounterNeverGiveOneNumberTwice) {
         for (int i = 0; i < 2; ++i)
             if (children[i].waitForReadyRead(50)) out[i] += children[i].readAllStandardOutput();
     for (int i = 0; i < 2; ++i) {
-        ::kill(pid_t(children[i].processId()), SIGKILL);
+        if (const qint64 pid = children[i].processId(); pid > 0)
+            ::kill(pid_t(pid), SIGKILL);  // never 0: the whole process group
         children[i].waitForFinished();
         out[i] += children[i].readAllStandardOutput();
     }

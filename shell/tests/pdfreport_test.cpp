@@ -935,7 +935,8 @@ TEST_F(PdfReportTest, KilledWhileIssuingNoNumberIsIssuedTwice) {
         QByteArray out;
         while (out.count("\nNEL-") < 2 && child.waitForReadyRead(20000)) out += child.readAllStandardOutput();
         QThread::usleep(std::uniform_int_distribution<int>(0, 150000)(random));
-        ::kill(pid_t(child.processId()), SIGKILL);
+        if (const qint64 pid = child.processId(); pid > 0)
+            ::kill(pid_t(pid), SIGKILL);  // never 0: the whole process group
         child.waitForFinished();
         out += child.readAllStandardOutput();
         for (const QByteArray& line : out.split('\n')) {

@@ -28,9 +28,9 @@ class FakeEut {
 public:
     explicit FakeEut(const testbench::TestBench& bench) : bench_(bench) {}
 
-    std::set<int> weak;    // the n-th distinct frequencies (from 0) at which the EUT is weak
+    std::set<int> weak;  // the n-th distinct frequencies (from 0) at which the EUT is weak
     double weakFromMhz = std::numeric_limits<double>::infinity();  // ... and every frequency from this one up
-    double belowDb = 4.3;  // its threshold there, under the point's level
+    double belowDb = 4.3;                                          // its threshold there, under the point's level
     bool deadAlways = false;
     bool deadUntilReset = false;  // at a weak frequency, fails at any level until reset()
     void reset() { deadUntilReset = false; }

@@ -1325,7 +1325,7 @@ TEST_P(ProgramKilled, DISABLED_RunsUntilKilled) {
     out.close();
     ASSERT_TRUE(QFile::rename(handoff + QStringLiteral(".part"), handoff));
     if (toItsEnd) bench->runToRest();  // killed at the rename the preload names
-    for (;;) QThread::sleep(1);  // killed here, mid-run
+    for (;;) QThread::sleep(1);        // killed here, mid-run
 }
 
 // Starts the row's DISABLED_RunsUntilKilled in a process of its own and waits until its run is on: the bench
@@ -1438,9 +1438,7 @@ TEST_P(ProgramKilled, TheNextStartKeepsThePointsMeasuredAsTheRunsPartialResults)
     ASSERT_FALSE(measured.points().empty());
 
     const QString title = QFileInfo(journals.first()).completeBaseName();
-    auto kept = [&] {
-        return reports.entryList({title + QStringLiteral(" partial results *.csv")}, QDir::Files);
-    };
+    auto kept = [&] { return reports.entryList({title + QStringLiteral(" partial results *.csv")}, QDir::Files); };
     const QString told = startAgainUntilItTells(QStringLiteral("partial results"));
     ASSERT_EQ(kept().size(), 1) << told.toStdString();
     const QString partial = reports.filePath(kept().first());
@@ -1485,9 +1483,9 @@ TEST_P(ProgramKilled, AfterItsLastPointTheNextStartPutsItsWholeResultsInPlace) {
                                   .arg(QDir::toNativeSeparators(reports.filePath(results)))))
         << told.toStdString();
     EXPECT_EQ(files::readFileWhole(reports.filePath(results)), std::optional<QByteArray>(whole));
-    EXPECT_EQ(reports.entryList({QStringLiteral(".*.tmp-*"), QStringLiteral("*.journal"),
-                                 QStringLiteral("* partial results *")},
-                                QDir::Files | QDir::Hidden),
+    EXPECT_EQ(reports.entryList(
+                  {QStringLiteral(".*.tmp-*"), QStringLiteral("*.journal"), QStringLiteral("* partial results *")},
+                  QDir::Files | QDir::Hidden),
               QStringList())
         << told.toStdString();
 }

@@ -110,7 +110,8 @@ protected:
             return ::testing::AssertionFailure() << "the generator and meter drivers run: " << started.size();
         if (registrations().size() < 2)
             return ::testing::AssertionFailure() << "registered: " << registrations().join(' ').toStdString();
-        ::kill(pid_t(runner.processId()), SIGKILL);
+        if (const qint64 pid = runner.processId(); pid > 0)
+            ::kill(pid_t(pid), SIGKILL);  // never 0: the whole process group
         if (!runner.waitForFinished(5000)) return ::testing::AssertionFailure() << "the test program did not die";
         QElapsedTimer timer;
         timer.start();

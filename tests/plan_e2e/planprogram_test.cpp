@@ -404,7 +404,8 @@ TEST_F(PlanProgram, KilledDuringStep3ItResumesAtStep3WithSteps1And2KeptAndRfWasO
         snapshot({report(0), report(1), model::fileBesideReport(report(0), QStringLiteral("csv")),
                   model::fileBesideReport(report(1), QStringLiteral("csv"))});
     ASSERT_EQ(done.size(), 4);
-    ::kill(pid_t(program.processId()), SIGKILL);
+    if (const qint64 pid = program.processId(); pid > 0)
+        ::kill(pid_t(pid), SIGKILL);  // never 0: the whole process group
     program.waitForFinished(5000);
     // the generator's driver switches RF off once the program is gone
     QElapsedTimer off;
@@ -654,11 +655,11 @@ TEST_F(PlanProgram, KilledMidSweepTheNextStartKeepsThePointsMeasuredAsTheStepsPa
     };
     QElapsedTimer waited;
     waited.start();
-    while (!pointsMeasured() && waited.elapsed() < 120000 && program.state() == QProcess::Running)
-        QThread::msleep(20);
+    while (!pointsMeasured() && waited.elapsed() < 120000 && program.state() == QProcess::Running) QThread::msleep(20);
     ASSERT_TRUE(pointsMeasured()) << "no point of the step on the disk while it measured";
     ASSERT_TRUE(rfOnAtSimulator());
-    ::kill(pid_t(program.processId()), SIGKILL);
+    if (const qint64 pid = program.processId(); pid > 0)
+        ::kill(pid_t(pid), SIGKILL);  // never 0: the whole process group
     program.waitForFinished(5000);
     const QByteArray killedReport = fileBytes(report(0));
     ASSERT_FALSE(killedReport.isEmpty());
@@ -669,20 +670,23 @@ TEST_F(PlanProgram, KilledMidSweepTheNextStartKeepsThePointsMeasuredAsTheStepsPa
     start(QStringLiteral("Plans/unattended.plan"));
     EXPECT_EQ(exitCode(), 0) << errors.toStdString();
     const QString reports = path(QStringLiteral("Reports"));
-    const QStringList partial = keptIn(reports, QStringLiteral("Unattended - step 1 partial results "), QStringLiteral("csv"));
+    const QStringList partial =
+        keptIn(reports, QStringLiteral("Unattended - step 1 partial results "), QStringLiteral("csv"));
     ASSERT_EQ(partial.size(), 1) << errors.toStdString();
     const QString kept = reports + QLatin1Char('/') + partial.first();
-    EXPECT_TRUE(errors.contains(QStringLiteral("the run \"Unattended - step 1\" stopped before its end: the %1 points it "
-                                               "measured are kept as its partial results %2")
-                                    .arg(measured.points().size())
-                                    .arg(QDir::toNativeSeparators(kept))))
+    EXPECT_TRUE(
+        errors.contains(QStringLiteral("the run \"Unattended - step 1\" stopped before its end: the %1 points it "
+                                       "measured are kept as its partial results %2")
+                            .arg(measured.points().size())
+                            .arg(QDir::toNativeSeparators(kept))))
         << errors.toStdString();
     model::RunResults read;
     ASSERT_TRUE(model::readResultsFile(kept, read));
     EXPECT_EQ(read.points(), measured.points());
     EXPECT_FALSE(QFileInfo::exists(journal));
     // the resumed step: its own files, the killed attempt's report kept aside
-    const QStringList earlier = keptIn(reports, QStringLiteral("Unattended - step 1 earlier attempt "), QStringLiteral("txt"));
+    const QStringList earlier =
+        keptIn(reports, QStringLiteral("Unattended - step 1 earlier attempt "), QStringLiteral("txt"));
     ASSERT_EQ(earlier.size(), 1) << errors.toStdString();
     EXPECT_EQ(fileBytes(QStringLiteral("Reports/") + earlier.first()), killedReport);
     EXPECT_TRUE(exists(model::fileBesideReport(report(0), QStringLiteral("csv"))));
@@ -715,8 +719,10 @@ TEST_F(PlanProgram, KilledAfterItsLastPointTheStepsWholeResultsAreKeptAsideWhenI
     EXPECT_EQ(exitCode(), 0) << errors.toStdString();
     EXPECT_EQ(temporariesIn(reports, QStringLiteral(".Unattended - step 1")), QStringList());
     EXPECT_FALSE(errors.contains(QStringLiteral("left by a write that never ended"))) << errors.toStdString();
-    const QStringList csvs = keptIn(reports, QStringLiteral("Unattended - step 1 earlier attempt "), QStringLiteral("csv"));
-    const QStringList txts = keptIn(reports, QStringLiteral("Unattended - step 1 earlier attempt "), QStringLiteral("txt"));
+    const QStringList csvs =
+        keptIn(reports, QStringLiteral("Unattended - step 1 earlier attempt "), QStringLiteral("csv"));
+    const QStringList txts =
+        keptIn(reports, QStringLiteral("Unattended - step 1 earlier attempt "), QStringLiteral("txt"));
     ASSERT_EQ(csvs.size(), 1) << errors.toStdString();
     ASSERT_EQ(txts.size(), 1) << errors.toStdString();
     EXPECT_EQ(fileBytes(QStringLiteral("Reports/") + csvs.first()), whole);
@@ -794,8 +800,8 @@ TEST_F(PlanProgram, AStepWhoseResultsCannotBeWrittenKeepsItsPointsInItsJournalAs
     errors.clear();
     start(QStringLiteral("Plans/unattended.plan"));
     EXPECT_EQ(exitCode(), 2) << errors.toStdString();
-    const QStringList partial = keptIn(path(QStringLiteral("Reports")), QStringLiteral("Unattended - step 1 partial results "),
-                                       QStringLiteral("csv"));
+    const QStringList partial = keptIn(path(QStringLiteral("Reports")),
+                                       QStringLiteral("Unattended - step 1 partial results "), QStringLiteral("csv"));
     ASSERT_EQ(partial.size(), 1) << errors.toStdString();
     model::RunResults read;
     ASSERT_TRUE(model::readResultsFile(path(QStringLiteral("Reports/") + partial.first()), read));

@@ -57,7 +57,8 @@ TEST_F(exchange_Driver, DriverThatWentAwayFailsAtOnceNotAsATimeOut) {
         ASSERT_EQ(link.open(QLatin1String(c.name), QStringLiteral("FORM1"), 30000), 0) << c.name;
         ASSERT_EQ(link.poke(QStringLiteral("TxtFreq"), QStringLiteral("100")), 0) << c.name;
         if (c.killIt) {
-            ::kill(pid_t(process->processId()), SIGKILL);
+            if (const qint64 pid = process->processId(); pid > 0)
+                ::kill(pid_t(pid), SIGKILL);  // never 0: the whole process group
             ASSERT_TRUE(process->waitForFinished(5000));
         }
         QElapsedTimer timer;
