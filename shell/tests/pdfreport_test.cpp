@@ -20,6 +20,7 @@
 #include "shell/progresswindow.h"
 #include "shell/testreport.h"
 #include "testbench/fixture/smallfolder.h"
+#include "tests/support/killbeforerename.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -982,7 +983,7 @@ QString fileText(const QString& path) { return QString::fromUtf8(files::readFile
 void startChild(QProcess& child, const char* test, const std::vector<std::pair<const char*, QString>>& variables) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("LD_PRELOAD", QStringLiteral(TARVO_KILL_BEFORE_RENAME));
+    env.insert("LD_PRELOAD", testsupport::preloadPath(QStringLiteral(TARVO_KILL_BEFORE_RENAME)));
     for (const auto& [name, value] : variables) env.insert(name, value);
     child.setProcessEnvironment(env);
     child.start(QFile::symLinkTarget("/proc/self/exe"), {QStringLiteral("--gtest_filter=PdfReportTest.") + test});

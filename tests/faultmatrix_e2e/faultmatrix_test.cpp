@@ -26,6 +26,7 @@
 #include "tests/runbenches/runbench.h"
 #include "tests/support/eutchannels.h"
 #include "tests/support/fieldatboxes.h"
+#include "tests/support/killbeforerename.h"
 
 #include "testbench/benchmodel/benchfile.h"
 #include "testbench/benchmodel/generatorstate.h"
@@ -1464,7 +1465,7 @@ TEST_P(ProgramKilled, AfterItsLastPointTheNextStartPutsItsWholeResultsInPlace) {
             .fileName();
     QProcessEnvironment more;
     more.insert(QLatin1String(kToItsEndVariable), QStringLiteral("1"));
-    more.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TARVO_KILL_BEFORE_RENAME));
+    more.insert(QStringLiteral("LD_PRELOAD"), testsupport::preloadPath(QStringLiteral(TARVO_KILL_BEFORE_RENAME)));
     more.insert(QStringLiteral("TARVO_KILL_BEFORE"), QLatin1Char('/') + results);
     QTemporaryDir dir;
     QProcess program;

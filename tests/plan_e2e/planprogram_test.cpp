@@ -7,6 +7,7 @@
 // probe, kept in Var by the window's close), as a lab chooses them once by hand.
 #include "tests/radiated_e2e/radbench.h"
 #include "tests/support/eutchannels.h"
+#include "tests/support/killbeforerename.h"
 
 #include "model/eutmonitoring.h"
 #include "model/reportnumber.h"
@@ -124,7 +125,8 @@ protected:
     void start(const QString& planFile, const QString& killBefore = {}, const QString& killAfter = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!killBefore.isEmpty()) {
-            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TARVO_KILL_BEFORE_RENAME));
+            env.insert(QStringLiteral("LD_PRELOAD"),
+                       testsupport::preloadPath(QStringLiteral(TARVO_KILL_BEFORE_RENAME)));
             env.insert(QStringLiteral("TARVO_KILL_BEFORE"), killBefore);
             env.insert(QStringLiteral("TARVO_KILL_AFTER"), killAfter);
         }
