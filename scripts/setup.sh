@@ -41,6 +41,20 @@ job_count() {
   echo "$cores"
 }
 
+# Parallel test programs: twice the cores, but no more than memory holds at about 512 MiB a test. A test
+# spends most of its time waiting (on the bench's driver and simulator processes, on the paced timers of the
+# program it runs): at one test a core, a quiet 8-core machine kept about two of its cores busy. A test takes
+# some 30-60 MB with its bench's processes.
+test_job_count() {
+  local cores mem_kib by_memory jobs
+  cores=$(nproc)
+  jobs=$(( 2 * cores ))
+  mem_kib=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)
+  by_memory=$(( mem_kib / (512 * 1024) ))
+  [ "$by_memory" -ge 1 ] && [ "$by_memory" -lt "$jobs" ] && jobs=$by_memory
+  echo "$jobs"
+}
+
 # ccache when it is there (local builds and rebuilds get fast; a cold cache costs nothing much).
 compiler_launcher() {
   if command -v ccache >/dev/null; then echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"; else echo "-DCMAKE_CXX_COMPILER_LAUNCHER="; fi
@@ -56,11 +70,12 @@ configure_build() {  # folder
 
 # Runs a command and, when it succeeds, says how long it took: "== build: 412 s (2 jobs)", a line a CI
 # log can be read by (a failing command stops the script as it would without this).
+# TIMED_JOBS, when set, is the phase's own number of jobs (else the builds' job_count).
 timed() {  # phase command...
   local phase="$1" start=$SECONDS
   shift
   "$@"
-  echo "== $phase: $((SECONDS - start)) s ($(job_count) jobs)" >&2
+  echo "== $phase: $((SECONDS - start)) s (${TIMED_JOBS:-$(job_count)} jobs)" >&2
 }
 
 build_project() {

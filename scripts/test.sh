@@ -27,7 +27,8 @@ if [ -z "${TARVO_TESTS_ON_DISK:-}" ] && [ -w /dev/shm ] && [ "$(stat -f -c %T /d
 fi
 
 cd "$root/build"
-timed tests ctest -j "$(job_count)" --output-on-failure --timeout 600 -LE mutants
+test_jobs="$(test_job_count)"
+TIMED_JOBS="$test_jobs" timed tests ctest -j "$test_jobs" --output-on-failure --timeout 600 -LE mutants
 
 # The fault matrix fails on each named mutation of the program (scripts/mutants.sh).
 TARVO_MUTANTS=1 MUTANT_JOBS="$(job_count)" timed "mutation check" ctest -L mutants --output-on-failure

@@ -47,11 +47,11 @@ protected:
         QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
         RadSetup r;
         r.start = 80;
-        r.stop = 83;
+        r.stop = 81;
         r.positions = 4;
         r.meterKind = 1;
         r.tableName = QStringLiteral("TA");
-        r.dwell = 300;
+        r.dwell = 100;
         writeSettings(r);
         // the lab's instruments chosen in the window, its settings saved, its list kept by its close
         open();
@@ -82,9 +82,11 @@ protected:
                                               testsupport::checkProgramMonitoring(*bench)));
         return file;
     }
-    // The settings of a step of a few seconds' sweep, its points a second apart.
+    // The settings of a step of a few seconds' sweep, its five points a second apart: long enough for
+    // what a case does while it measures.
     QString longerSettings() {
         model::TestSettings longer = store().RadSettings;
+        longer.StopFreq = 83;
         longer.Dwell = 1000;
         EXPECT_TRUE(model::RadSaveTestSettings(path(QStringLiteral("Var/Longer.tst")), longer));
         return QStringLiteral("Var/Longer.tst");
@@ -193,7 +195,8 @@ TEST_F(PlanProgram, AStepWhoseEutFailsEndsTheProgramWithStatus1) {
 }
 
 TEST_F(PlanProgram, ABenchFaultInAStepWithNoPromptsEndsTheProgramWithStatus2AfterRfOffKeepingTheFinishedStep) {
-    start(writePlan(3));
+    // step 2 measures long enough for the fault to come while it runs
+    start(writePlan(3, {}, {QStringLiteral("Var/RadDefault.tst"), longerSettings()}));
     QElapsedTimer waited;
     waited.start();
     auto firstDone = [this] {
@@ -279,8 +282,9 @@ TEST_F(PlanProgram, AStepWhoseReportLostItsLinesMidRunKeepsItsResultsAndIsNotDon
                                                {path(QStringLiteral("Reports/Unattended.pdf")), QStringLiteral("-")})
                                  .simplified();
         // a report removed has no section: the summary says why
-        if (c.linked)
+        if (c.linked) {
             EXPECT_TRUE(text.contains(QStringLiteral("Step 1: Unattended - step 1"))) << "no section of the step";
+        }
         EXPECT_TRUE(text.contains(QStringLiteral("failed: The run did not write all its files"))) << text.toStdString();
     }
 }
@@ -388,7 +392,9 @@ TEST_F(PlanProgram, APlanWithABadLineIsRefusedByItsLineNumberAndNothingRuns) {
 }
 
 TEST_F(PlanProgram, KilledDuringStep3ItResumesAtStep3WithSteps1And2KeptAndRfWasOffAfterTheKill) {
-    start(writePlan(4));
+    // step 3 measures long enough to be killed while its field is on
+    const QString short_ = QStringLiteral("Var/RadDefault.tst");
+    start(writePlan(4, {}, {short_, short_, longerSettings(), short_}));
     QElapsedTimer waited;
     waited.start();
     auto inStep3 = [this] {
