@@ -1,10 +1,13 @@
 #include "radiated/run/calreports.h"
 
 #include "model/numtext.h"
+#include "model/radtable.h"
 #include "model/textfiles.h"
 #include "platform/files/vbnum.h"
 
 #include <QLocale>
+
+#include <algorithm>
 #include <cmath>
 
 namespace tarvo::radiated {
@@ -54,6 +57,13 @@ void appendText(QStringList& lines, const QString& text) {
 }
 
 int shown(int positions) { return std::clamp(positions, 1, model::CalPositionsMax); }
+
+// The points a report lists: up to the first without a table level. The points a calibration never reached
+// hold no reading nor level, and a row would give them as readings of 0 and as the empty point's fill value.
+int pointsMeasured(const TableCheck& check, const std::vector<qint16>& tableLevels) {
+    const auto firstEmpty = std::find(tableLevels.begin(), tableLevels.end(), model::TableWordEmpty);
+    return std::min(int(check.points.size()), int(firstEmpty - tableLevels.begin()));
+}
 
 }  // namespace
 
@@ -155,7 +165,8 @@ ReportTexts calibrationReports(const TableCheck& check, const model::RadCalVecto
     out.tableLog = reportHeader(check, s, when, 3);
     QString fieldsReport = fieldsReportHeads(check, 2);
     QString fieldsLog = fieldsReportHeads(check, 3);
-    for (int i = 0; i < int(check.points.size()); ++i) {
+    const int points = pointsMeasured(check, tableLevels);
+    for (int i = 0; i < points; ++i) {
         const bool failed = check.points[std::size_t(i)].failed;
         out.report << positionsRow(check, v, i, !failed);
         if (failed) out.tableLog << positionsRow(check, v, i, false);
@@ -169,7 +180,7 @@ ReportTexts calibrationReports(const TableCheck& check, const model::RadCalVecto
         appendText(out.tableLog, fieldsLog);
     }
     out.report += resultTableHead(check.constantField);
-    for (int i = 0; i < int(check.points.size()) && i < int(tableLevels.size()); ++i)
+    for (int i = 0; i < points; ++i)
         out.report << resultTableRow(check.points[std::size_t(i)].freq, tableLevels[std::size_t(i)]);
     return out;
 }

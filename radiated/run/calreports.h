@@ -32,7 +32,9 @@ QString fieldsReportRow(const TableCheck& check, const model::RadCalLevels& leve
 QStringList resultTableHead(bool constantField);
 QString resultTableRow(float freq, qint16 levelTenths);
 
-// The whole calibration report and TABLE.LOG. `tableLevels` are the final levels (for the test level).
+// The whole calibration report and TABLE.LOG. `tableLevels` are the final levels (for the test level); the
+// rows stop at the first point with none, where a calibration that did not run to its end stopped (its
+// report's end says what it did not calibrate).
 struct ReportTexts {
     QStringList report;    // *.WHL
     QStringList tableLog;  // Temp/TABLE.LOG

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace tarvo {
 namespace {
 
@@ -26,6 +28,16 @@ struct Aborted {
 };
 
 QString mhz(float f) { return QString::number(double(f), 'f', 3) + QStringLiteral(" MHz"); }
+
+// The frequencies of the report's rows (the lines that begin with a frequency) above `mhz`.
+QStringList rowsAbove(const QString& report, double mhz) {
+    static const QRegularExpression row(QStringLiteral("^\\s*(\\d+\\.\\d{3})\\s"));
+    QStringList above;
+    for (const QString& line : report.split(QRegularExpression(QStringLiteral("\r?\n"))))
+        if (const QRegularExpressionMatch m = row.match(line); m.hasMatch() && m.captured(1).toDouble() > mhz + 1e-6)
+            above << line;
+    return above;
+}
 
 class AnAbortedCalibration : public runbenches::WholeRunCases<Aborted> {
 protected:
@@ -56,6 +68,11 @@ TEST_P(AnAbortedCalibration, SaysHowAndWhereItEndedTheSweepAsSetAndWhatItDidNotC
     EXPECT_TRUE(text.contains(sweep)) << sweep.toStdString() << "\n" << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Not calibrated: ")) && text.contains(mhz(s.StopFreq)))
         << text.toStdString();
+    // its tables list the points measured, none it never reached (no reading of 0, no empty point's level)
+    const QRegularExpression where(QStringLiteral("aborted by the operator at (\\d+\\.\\d+) MHz"));
+    const QRegularExpressionMatch at = where.match(text);
+    ASSERT_TRUE(at.hasMatch()) << text.toStdString();
+    EXPECT_EQ(rowsAbove(text, at.captured(1).toDouble()), QStringList()) << text.toStdString();
     if (c.stopLine) {
         EXPECT_TRUE(text.contains(model::frequencyParameterLine(QStringLiteral("Stop Frequency: "), s.StopFreq)))
             << "the sweep's stop as set\n"
