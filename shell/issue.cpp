@@ -274,11 +274,14 @@ void accountForReportNumbersAtStart() {
     for (const QString& p : problems) std::fprintf(stderr, "Tarvo Fendra: %s\n", qPrintable(p));
 }
 
-void removeLeftTemporariesAtStart(const QStringList& folders) {
+QStringList removeLeftTemporariesAtStart(const QStringList& folders) {
+    QStringList kept;
     for (const QString& folder : folders) {
         // what a run stopped short left is kept first: its journal, its whole results left as a temporary
-        for (const QString& line : model::keepRunsStoppedShort(folder))
+        for (const QString& line : model::keepRunsStoppedShort(folder)) {
             std::fprintf(stderr, "Tarvo Fendra: %s\n", qPrintable(line));
+            kept << line;
+        }
         const files::LeftTemporaries left = files::removeLeftTemporaries(folder);
         for (const QString& path : left.removed)
             std::fprintf(stderr, "Tarvo Fendra: removed %s, left by a write that never ended\n",
@@ -287,6 +290,14 @@ void removeLeftTemporariesAtStart(const QStringList& folders) {
             std::fprintf(stderr, "Tarvo Fendra: %s, left by a write that never ended, cannot be removed\n",
                          qPrintable(QDir::toNativeSeparators(path)));
     }
+    return kept;
+}
+
+void tellRunsKeptAtStart(const QStringList& kept) {
+    if (kept.isEmpty()) return;
+    MsgBox(QStringLiteral("Runs that stopped before their end were found at this start:\r\n\r\n") +
+               kept.join(QStringLiteral("\r\n\r\n")),
+           vbInformation | vbOKOnly, QStringLiteral("Tarvo Fendra"));
 }
 
 namespace {

@@ -104,8 +104,10 @@ void accountForReportNumbersAtStart();
 // in `folders` are removed, each named on the standard error (as is one that cannot be removed). A write
 // still going on, another program's on a shared folder, is left. What a run stopped short left there is kept
 // before (model::keepRunsStoppedShort: its journal as its partial results, its whole results put in place or
-// aside), each named on the standard error too.
-void removeLeftTemporariesAtStart(const QStringList& folders);
+// aside), each named on the standard error too. Returns what it kept of runs stopped short, a line each.
+QStringList removeLeftTemporariesAtStart(const QStringList& folders);
+// An operator's start tells in one box what it kept of runs stopped short (none kept: no box).
+void tellRunsKeptAtStart(const QStringList& kept);
 
 // The SHA-256 of the bytes, lower-case hex.
 QString sha256Of(const QByteArray& bytes);

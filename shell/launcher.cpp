@@ -235,7 +235,7 @@ void Launcher::start() {
     s.FormWidthCorrection = 140;
     createWorkingFolders();
     model::layOutExampleBudgets();  // the lab replaces their values with its own
-    removeLeftTemporariesAtStart(writtenFolders());
+    runsKeptAtStart_ = removeLeftTemporariesAtStart(writtenFolders());
     accountForReportNumbersAtStart();
     readCommandLine();
     setCaption(launcherCaption(programVersion(), showRevision_));

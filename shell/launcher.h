@@ -44,6 +44,8 @@ public:
     bool ConfirmLauncherExit();
 
     bool moduleOpen() const { return moduleOpen_; }
+    // What the start kept of runs stopped short (their partial results), a line each.
+    const QStringList& runsKeptAtStart() const { return runsKeptAtStart_; }
     bool showRevision() const { return showRevision_; }
     // The image key a toolbar button shows ("Aerix" or the greyed "OFF03" ...).
     QString buttonImageKey(const QString& buttonKey) const { return buttonImages_.value(buttonKey); }
@@ -70,6 +72,7 @@ private:
     void layoutWorkspace();
 
     QStringList arguments_;
+    QStringList runsKeptAtStart_;
     AppWindowMakers windows_;
     bool moduleOpen_ = false;
     bool showRevision_ = false;

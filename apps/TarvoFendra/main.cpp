@@ -11,6 +11,7 @@
 #include "dialogs/multiscan.h"
 #include "dialogs/uncertaintybudget.h"
 #include "radiated/window/aerixmainui.h"
+#include "shell/issue.h"
 #include "shell/launcher.h"
 #include "shell/plan/planrunner.h"
 #include "shell/plan/planwindow.h"
@@ -104,7 +105,11 @@ int main(int argc, char** argv) {
         // maximised: where no window manager maximises it (a bare X server), it takes the screen itself
         if (const QScreen* screen = launcher->screen()) launcher->setGeometry(screen->availableGeometry());
         launcher->showMaximized();
-        if (!plan.planPath.isEmpty()) QTimer::singleShot(0, launcher, [plan] { tarvo::shell::runPlanAtStartup(plan); });
+        QTimer::singleShot(0, launcher, [plan, l = launcher.data()] {
+            // unattended, the lines on the standard error are all that tells what the start kept
+            if (!plan.noPrompts) tarvo::shell::tellRunsKeptAtStart(l->runsKeptAtStart());
+            if (!plan.planPath.isEmpty()) tarvo::shell::runPlanAtStartup(plan);
+        });
     });
     splash->setAttribute(Qt::WA_DeleteOnClose);
     splash->show();

@@ -8,6 +8,7 @@
 #include "platform/exchange/client.h"
 #include "platform/exchange/process.h"
 #include "platform/forms/clock.h"
+#include "shell/issue.h"
 #include "shell/launcher.h"
 #include "shell/pdfjob.h"
 #include "shell/progresswindow.h"
@@ -464,3 +465,35 @@ TEST_F(ShellGuiTest, shell_LauncherMakesTheLastRunsPdfAndOpensTheLevellingChoice
 
 }  // namespace
 }  // namespace tarvo::shell::testing
+
+// A run killed mid-sweep left its results journal in Reports: an operator's start keeps the points it holds
+// as the run's partial results and tells so in one box naming the file; a start with nothing left shows none.
+TEST_F(ShellGuiTest, shell_AStartTellsTheOperatorWhatItKeptOfARunStoppedShort) {
+    {
+        Launcher l({});
+        tellRunsKeptAtStart(l.runsKeptAtStart());
+        EXPECT_EQ(dialogs.count(), 0);
+    }
+    model::ResultsJournalRows rows;
+    QByteArray journal;
+    const QDateTime began(QDate(2026, 12, 16), QTime(9, 5, 0));
+    for (int i = 0; i < 2; ++i)
+        journal += rows.point({.at = {began.addSecs(i), double(i)},
+                               .freq = 80.0f + 0.8f * float(i),
+                               .level = -10.0f,
+                               .readings = {{QStringLiteral("Field"), QStringLiteral("V/m"), 10.0f}}});
+    {
+        QFile f(path("Reports/Killed run.journal"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(journal);
+    }
+    Launcher l({});
+    tellRunsKeptAtStart(l.runsKeptAtStart());
+    const QStringList kept = QDir(path("Reports")).entryList({"Killed run partial results *.csv"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_EQ(dialogs.count("MsgBox"), 1);
+    EXPECT_TRUE(dialogs.last().text.contains("the 2 points it measured are kept as its partial results " +
+                                             QDir::toNativeSeparators(path("Reports/" + kept.first()))))
+        << dialogs.last().text.toStdString();
+    EXPECT_EQ(dialogs.last().title, "Tarvo Fendra");
+}
