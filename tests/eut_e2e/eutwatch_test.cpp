@@ -129,7 +129,9 @@ protected:
         ASSERT_TRUE(atLast()) << "paused elsewhere: " << boxes();
         ASSERT_FALSE(bench->testBench().generatorState()->rfOn);
         ASSERT_TRUE(rowAt(last)) << "the last point not recorded before the pause";
-        if (by == PausedBy::Nogo) ASSERT_EQ(rowAt(last)->eut->verdict, model::EutNoGo);
+        if (by == PausedBy::Nogo) {
+            ASSERT_EQ(rowAt(last)->eut->verdict, model::EutNoGo);
+        }
         const qsizetype continuedAt = bench->testBench().simulatorCommands().size();
         const std::size_t rowsAtPause = rows().size();
 
