@@ -96,6 +96,9 @@ public:
     // How many times RF went off (an RF off sent, whatever moved it: a pause, an interlock opening, an
     // end): a reading taken before one is no reading of the field after it.
     int rfOffs() const { return rfOffs_; }
+    // How many frequencies went out to the generator: a point recorded since the last one is the point at
+    // the frequency the generator holds.
+    int frequencySends() const { return frequencySends_; }
     Outcome rfOn();
     Outcome rfOff();  // "OFF", then its status: unacknowledged is a failure
     Outcome modOn();
@@ -371,6 +374,7 @@ private:
     bool switchingRfOn_ = false;  // an RF on is under way
     bool overlapInterlock_ = false;
     int rfOffs_ = 0;                            // RF offs sent (rfOffs())
+    int frequencySends_ = 0;                    // frequencies sent (frequencySends())
     std::optional<qint64> interlockAskedAtMs_;  // the question poked ahead, its answer not yet taken
     bool rfOffUnconfirmed_ = false;             // the last RF off inside the error routine was not acknowledged
     // The generator's last device check did not get through to its instrument, and the generator has

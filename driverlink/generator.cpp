@@ -216,6 +216,7 @@ void DriverLink::sendFrequency(float mhz, bool force, bool second) {
     debug += QStringLiteral("Gen. freq.:") + text + QStringLiteral("\t");
     lastSentFreq_ = mhz;
     haveSentFreq_ = true;
+    ++frequencySends_;
 
     Transfer gen = generatorTransfer(QStringLiteral("TxtFreq"));
     const bool sent = attemptTransfer(gen, debug, nullptr, true);

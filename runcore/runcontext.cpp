@@ -54,6 +54,8 @@ void RunContext::loadChoices() {
     pointReadings = {};                 // a new run: no point read yet
     rfWithNextPoint = false;
     stepPause.reset();
+    calibrationHold.reset();
+    frequencySendsAtRow = -1;
     // the start loading them is a step already
     if (stepDepth_ > 0 && !holdingTimers_ && link().settling().onConfirmation()) holdStepTimers(true);
     if (!read.problem.isEmpty()) MsgBox(read.problem, vbOKOnly | vbExclamation);
@@ -137,12 +139,33 @@ std::function<void()> RunContext::asStep(std::function<void()> step) {
     };
 }
 
+std::function<void()> RunContext::betweenSteps(std::function<void()> act) {
+    return [this, act = std::move(act)] {
+        if (stepDepth_ == 0) return asStep(act)();
+        heldActs_.push_back([this, act, paused = isPaused()] {
+            if (isOn() && isPaused() == paused) act();
+        });
+    };
+}
+
 void RunContext::enterStep() {
     if (stepDepth_++ == 0 && link().settling().onConfirmation()) holdStepTimers(true);
 }
 
 void RunContext::leaveStep() {
-    if (--stepDepth_ == 0 && holdingTimers_) holdStepTimers(false);
+    if (--stepDepth_ > 0) return;
+    if (holdingTimers_) holdStepTimers(false);
+    takeHeldActs();
+}
+
+void RunContext::takeHeldActs() {
+    const QPointer<Form> form(&form_);
+    // an act that closes the window takes this context with it: nothing of it is touched after
+    while (form && stepDepth_ == 0 && !heldActs_.empty()) {
+        std::function<void()> act = std::move(heldActs_.front());
+        heldActs_.erase(heldActs_.begin());
+        asStep(std::move(act))();
+    }
 }
 
 void RunContext::holdStepTimers(bool on) {

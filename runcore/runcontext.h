@@ -148,6 +148,14 @@ public:
     // not on yet). With the prescribed waits the timers keep their own rules.
     //   w.onTimer("TimerProbe", ctx_.asStep([this] { levelling.probeTick(); }));
     std::function<void()> asStep(std::function<void()> step);
+    // An operator's control that pauses or stops a calibration (its Pause, its Abort Cal) is taken between
+    // the run's steps, never within one: pressed while a step sends or reads (its commands let the window's
+    // events in), it is taken once that step has returned, so no step goes on with RF off from a pause it
+    // did not see, nor acts on a reading taken across it (a level sent, a point accepted or recorded). Taken
+    // then only as it was pressed: the run still on, and paused or not as it was (a Pause pressed as the
+    // step paused for the interlock is no continue); pressed between steps, it is taken at once (as a step).
+    //   w.onClick("cmdMakePause", ctx_.betweenSteps([this] { setPause(); }));
+    std::function<void()> betweenSteps(std::function<void()> act);
     // The step chain's timers held while it lives, whatever the settling (a step that lets events run
     // between its own sends, as a threshold search does, is never entered by a tick of the run).
     class HeldTimers {
@@ -253,6 +261,20 @@ public:
     // such a pause brings back (never a level the step has left, which a search may have found failing).
     bool stepTakesPauses = false;
     std::optional<float> stepLevelDbm;
+    // A calibration's pause (runcontrols.h pauseRun): the frequency and level the generator held, the run's
+    // frequency and level in force then, and whether the point held had its row already (its next frequency
+    // not sent yet). The continue sends that frequency and level again before RF on, whatever went out by
+    // hand in the pause, and levels a point without its row again from there (levelHeldPointAgain).
+    struct CalibrationHold {
+        float freqMhz = 0;
+        std::optional<float> levelDbm;
+        float curFreq = 0, curLevel = 0;
+        bool recorded = false;
+    };
+    std::optional<CalibrationHold> calibrationHold;
+    // The link's count of frequencies sent when the run last recorded a point (runresults.h addResultPoint):
+    // a point held is recorded while no frequency went out since. -1: none recorded in this run.
+    int frequencySendsAtRow = -1;
     // A test paused once the point held was read, before anything of the next point went out
     // (runcontrols.h pauseWithPointRead): its continue leaves RF off, and the next point's frequency
     // (EutWatch::nextFrequency) brings it back on, so no point already read gets its field again.
@@ -262,6 +284,7 @@ public:
 private:
     void enterStep();
     void leaveStep();
+    void takeHeldActs();
     void holdStepTimers(bool on);
     void holdTimers(bool on);
 
@@ -270,6 +293,7 @@ private:
     RunPhase phase_ = RunPhase::Idle;
     int stepDepth_ = 0;           // steps under way (a step's box may run another)
     bool holdingTimers_ = false;  // the step chain's timers are held
+    std::vector<std::function<void()>> heldActs_;  // the operator's acts pressed within a step (betweenSteps)
     model::LevellingChoices choices_;
     RunProgress progress_;
     EutWatch eut_;

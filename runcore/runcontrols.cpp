@@ -2,10 +2,12 @@
 
 #include "driverlink/clientbox.h"
 #include "driverlink/replies.h"
+#include "model/levelling.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/dialogs.h"
+#include "runcore/calibrationpace.h"
 #include "runcore/interlock.h"
 #include "runcore/outcome.h"
 #include "runcore/runend.h"
@@ -69,6 +71,30 @@ RunContext::StepPause stepPauseHere(const RunContext& ctx, std::optional<float> 
 // not moved since the point was read (a search's step, its threshold or least level left at the point).
 bool readingsAtLevelHeld(const RunContext& ctx) { return !ctx.stepPause && !ctx.eut().fieldMovedAfterReading(); }
 
+// What a calibration holds as it pauses: the generator's frequency and level, the run's in force, and
+// whether the point held has its row (no frequency went out since the run's last row).
+RunContext::CalibrationHold holdOf(const RunContext& ctx) {
+    const driverlink::DriverLink& link = ctx.link();
+    return {.freqMhz = link.lastSentFrequency(),
+            .levelDbm = link.lastSentLevel(),
+            .curFreq = ctx.store().CurFreq,
+            .curLevel = ctx.store().CurLevel,
+            .recorded = ctx.frequencySendsAtRow == link.frequencySends()};
+}
+
+// The point a calibration held at its pause, sent again with RF off (the operator may have stepped the
+// frequency or the level, or switched RF on, by hand), the run's frequency and level in force as they were.
+// False when the run ended.
+bool heldPointBack(RunContext& ctx) {
+    const RunContext::CalibrationHold& held = *ctx.calibrationHold;
+    ctx.store().CurFreq = held.curFreq;
+    ctx.store().CurLevel = held.curLevel;
+    const RunContext::StepMark step = ctx.mark();
+    if (ctx.link().rfIsOn() && (ended(ctx.link().rfOff()) || ctx.runEnded(step))) return false;
+    if (ended(ctx.link().setFreq(held.freqMhz)) || ctx.runEnded(step)) return false;
+    return !held.levelDbm || (!ended(ctx.link().setLevel(*held.levelDbm)) && !ctx.runEnded(step));
+}
+
 // A point of the sweep comes after the one read last: a CW hold stays on its point, a sweep ends with the
 // point at its stop frequency.
 bool pointLeftInSweep(const RunContext& ctx) {
@@ -106,8 +132,12 @@ void enableControls(Form& w, const std::vector<ControlRef>& controls, bool enabl
 void pauseRun(RunContext& ctx, const PauseRules& rules) {
     Form& w = ctx.form();
     GlobalStore& g = ctx.store();
+    // no step of the run goes on while the pause sends (its commands let a tick due meanwhile in)
+    for (StepTimer timer : {StepTimer::Dwell, StepTimer::Probe, StepTimer::Continue})
+        w.setEnabled(QLatin1String(timerName(timer)), false);
     if (rules.beforePause) rules.beforePause();
     const bool calibrating = isSet(g.MakingTable);
+    if (calibrating) ctx.calibrationHold = holdOf(ctx);
     const bool withLog = !calibrating && !isSet(g.AbortRequest);
     if (!calibrating) w.setEnabled(QStringLiteral("TimerLoggin"), false);
     if (withLog && rules.prepareEventLog) {
@@ -129,9 +159,6 @@ void pauseRun(RunContext& ctx, const PauseRules& rules) {
     g.TestPaused = kTrue;
     noteResultsPaused(ctx);
     status(rules, rules.pausedStatus);
-    w.setEnabled(QStringLiteral("TimerDwell"), false);
-    w.setEnabled(QStringLiteral("TimerProbe"), false);
-    if (rules.stopsContinueTimer) w.setEnabled(QStringLiteral("TimerContinue"), false);
     if (rules.readsFieldInPause) w.setEnabled(QStringLiteral("TimerFieldMeter"), true);
     w.setCaption(QStringLiteral("cmdPause"), QStringLiteral("Continue"));
     w.setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Continue"));
@@ -170,9 +197,11 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     if (link && link->genClear() == driverlink::Outcome::RunEnded) return false;
     // an RF the operator switched on in the pause goes off again at the point already read
     if (rfWithNextPoint && link && link->rfIsOn() && (runcore::ended(link->rfOff()) || ended())) return false;
-    // a step paused within gets its own field back, whatever the operator sent by hand in the pause
+    // a step paused within gets its own field back, whatever the operator sent by hand in the pause, and a
+    // calibration the point it held
     const bool rfOnNow = rules.rfOnRightAfterClear && !intoStep && !rfWithNextPoint;
     if (intoStep && !stepFieldBack(ctx)) return false;
+    if (!intoStep && ctx.calibrationHold && !heldPointBack(ctx)) return false;
     if (rules.afterClear && !intoStep && resends) {
         rules.afterClear();
         if (ended()) return false;
@@ -211,6 +240,26 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     if (!intoStep) return true;
     ctx.stepPause->continued = true;
     return false;
+}
+
+bool levelHeldPointAgain(RunContext& ctx) {
+    const std::optional<RunContext::CalibrationHold> held = std::exchange(ctx.calibrationHold, std::nullopt);
+    if (!held || held->recorded) return false;
+    GlobalStore& g = ctx.store();
+    // nothing of the point's dwell or acceptance before the pause goes on: not its dwell nor its row
+    ctx.arm(StepTimer::Dwell, false);
+    ctx.arm(StepTimer::Continue, false);
+    endPacedWait(ctx);
+    g.DwellTicksLeft = g.DwellTicks;
+    ctx.replayStep = false;  // the point is played again whatever paused it (the interlock too)
+    // its levelling from the level held, as at a new frequency: the first reading a settled wait after RF on
+    model::ResetLevelWindow();
+    ctx.setPhase(RunPhase::Levelling);
+    g.CoarseStep = 1;
+    if (forms::Timer* probe = ctx.form().timer(QLatin1String(timerName(StepTimer::Probe))))
+        probe->setInterval(ctx.link().settledIntervalMs(RunContext::FirstTickMs));
+    ctx.arm(StepTimer::Probe);
+    return true;
 }
 
 bool pauseWithinStep(RunContext& ctx, driverlink::RunHooks& run, float nextLevelDbm) {

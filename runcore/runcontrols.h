@@ -24,8 +24,6 @@ struct PauseRules {
     bool measureWhilePaused = true;  // cmdMeasures usable in a pause
     // RF on right after "CLEAR" (and afterClear); otherwise after resumeBeforeRf has run.
     bool rfOnRightAfterClear = true;
-    // The step timers a pause stops besides the dwell and levelling timers: the continue timer too.
-    bool stopsContinueTimer = false;
     // The field meter's timer reads the field while paused (a levelled radiated run).
     bool readsFieldInPause = false;
     // A continue outside a calibration shows the monitor read-out blank until the next reading.
@@ -43,7 +41,9 @@ struct PauseRules {
 
 // A run's setPause continues a paused run (RunContext::isPaused), else pauses it: the captions of the
 // pause buttons ("Pause" / "Continue") show which and decide nothing.
-// Pauses the run: RF off (as the rules say), the step timers stopped, the manual controls offered, and
+// Pauses the run: the step timers stopped first (no step goes on while RF goes off: a levelling tick falling
+// due then would read the field off and step the level up), RF off (as the rules say), the manual controls
+// offered, and
 // in a test its Continue (the pause button) and its Abort Test, usable while the event log is open. The
 // caller moves the phase to Paused (it knows what the continue goes back to). The pause and the continue
 // are events of the run's results, and the progress does not count the pause. An RF off that fails ends
@@ -62,6 +62,15 @@ void pauseRun(RunContext& ctx, const PauseRules& rules);
 // the pause, which a search may have found failing), no step timer is armed, and false tells the run that
 // the step goes on from there rather than the run.
 bool continueRun(RunContext& ctx, const PauseRules& rules);
+// After the continue of a calibration (continueRun, which sent the frequency and level the generator held
+// at the pause before RF on): a point held without its row is levelled again from that level, as at a new
+// frequency (its first reading the first tick's wait after RF on), accepted, dwelt at and recorded only from
+// readings taken since; nothing of its levelling, acceptance or dwell before the pause counts (an interlock's
+// step taken back is this replay too). True when so: the run's continue goes no further. A point with its
+// row (its next frequency not sent yet) is the run's own next step (false), as are a test's continues.
+//   if (!runcore::continueRun(ctx_, rules)) return;
+//   if (runcore::levelHeldPointAgain(ctx_)) return;
+bool levelHeldPointAgain(RunContext& ctx);
 // A pause asked during a step that lets events run between its own sends (a threshold search): taken
 // there, before the step's next send, as the run's Pause takes it (`run`'s setPause: RF off first, the
 // Pause row and the event log at the frequency and level held); the step waits in it. The operator's

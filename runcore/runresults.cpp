@@ -194,6 +194,7 @@ int sweepOfPoint(const RunContext& ctx) {
 }
 
 void addResultPoint(RunContext& ctx, model::ResultPoint point) {
+    ctx.frequencySendsAtRow = ctx.link().frequencySends();  // the point held has its row
     if (!model::theResults().begun()) return;
     point.freq = frequencyAsSent(point.freq);
     point.level = levelAsSent(point.level);

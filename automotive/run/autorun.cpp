@@ -51,8 +51,9 @@ void attachHandlers(AutoRun& run) {
     w.onClick(QStringLiteral("cmdExec"), ctx.asStep([&run] { run.parts().start.cmdExecClick(); }));
     w.onGotFocus(QStringLiteral("cmdExec"), [&run](int) { run.parts().start.cmdExecGotFocus(); });
     w.onClick(QStringLiteral("cmdPause"), ctx.asStep([&run] { run.parts().pauseEnd.cmdPauseClick(); }));
-    w.onClick(QStringLiteral("cmdMakePause"), ctx.asStep([&run] { run.setPause(); }));
-    w.onClick(QStringLiteral("cmdMakeExec"), ctx.asStep([&run] { run.parts().calibration.cmdMakeExecClick(); }));
+    // a calibration's Pause and Abort Cal are taken between its steps
+    w.onClick(QStringLiteral("cmdMakePause"), ctx.betweenSteps([&run] { run.setPause(); }));
+    w.onClick(QStringLiteral("cmdMakeExec"), ctx.betweenSteps([&run] { run.parts().calibration.cmdMakeExecClick(); }));
     w.onClick(QStringLiteral("cmdRF"), [&run] { run.parts().controls.cmdRFClick(); });
     w.onClick(QStringLiteral("cmdMod"), [&run] { run.parts().controls.cmdModClick(); });
     w.onClick(QStringLiteral("cmdMeasures"), [&run] { run.parts().controls.cmdMeasuresClick(); });

@@ -37,13 +37,7 @@ runcore::PauseRules PauseAndEnd::pauseRules() {
     rules.rfOnRightAfterClear = false;  // the table level of the frequency in force goes first
     rules.continueStatus = QStringLiteral("R U N    (continue) ") + kBlanks20;
     rules.setStatus = [this](const QString& text) { run_.parts().steps.SetStatus(text); };
-    rules.beforePause = [&w] {
-        shell::closeWaitingUi();  // the space bar's notice
-        // no step of the run goes on while the pause switches RF off: a levelling tick would read no
-        // current and raise the level, and a step already taken must not run while the run is paused
-        for (const char* timer : {"TimerContinue", "TimerDwell", "TimerProbe"})
-            w.setEnabled(QLatin1String(timer), false);
-    };
+    rules.beforePause = [] { shell::closeWaitingUi(); };  // the space bar's notice
     rules.prepareEventLog = [&w] { shell::LogUi()->InitLogginAuto(&w, QString()); };
     rules.showEventLog = [] { shell::LogUi()->showForm(false); };
     rules.resumeBeforeRf = [this] { resendTableLevel(); };
@@ -78,6 +72,7 @@ void PauseAndEnd::resume() {
         runcore::offerContinueOnPauseButton(ctx_);  // refused by the open interlock
         return;
     }
+    if (runcore::levelHeldPointAgain(ctx_)) return;
     ctx_.setPhase(RunPhase::Stepping);  // the continue armed the step timer
     // the step in force is played again in every case (a pause is taken before a step records)
     (void)runcore::replayAtContinue(ctx_);

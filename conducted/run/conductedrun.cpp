@@ -33,8 +33,9 @@ void ConductedRun::attachHandlers() {
     w_.onClick("cmdExec", ctx.asStep([&start] { start.execClick(); }));
     w_.onGotFocus("cmdExec", [&start](int) { start.execGotFocus(); });
     w_.onClick("cmdPause", ctx.asStep([this] { parts_.pauseEnd.pauseClick(); }));
-    w_.onClick("cmdMakePause", ctx.asStep([this] { setPause(); }));
-    w_.onClick("cmdMakeExec", ctx.asStep([&cal] { cal.makeExecClick(); }));
+    // a calibration's Pause and Abort Cal are taken between its steps
+    w_.onClick("cmdMakePause", ctx.betweenSteps([this] { setPause(); }));
+    w_.onClick("cmdMakeExec", ctx.betweenSteps([&cal] { cal.makeExecClick(); }));
     w_.onClick("cmdMakeFile", [&cal] { cal.makeFileClick(); });
     w_.onClick("cmdMeasures", [&controls] { controls.measuresClick(); });
     w_.onClick("cmdRF", [&controls] { controls.rfClick(); });

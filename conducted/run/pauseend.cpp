@@ -58,6 +58,7 @@ void PauseAndEnd::continueRun() {
         runcore::offerContinueOnPauseButton(ctx_);
         return;
     }
+    if (runcore::levelHeldPointAgain(ctx_)) return;
     if (ctx_.pausedFrom == RunPhase::CwHold) {
         // a CW run goes back to its frequency, without stepping; its dwell timer asks about the interlock
         if (auto* t = w_.timer(QStringLiteral("TimerContinue"))) t->setEnabled(false);

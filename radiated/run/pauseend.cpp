@@ -35,8 +35,8 @@ const QString CrLf = QStringLiteral("\r\n");
 void PauseAndEnd::cmdPauseClick() { runcore::pressPause(ctx_, run_); }
 
 // Where the radiated pause differs from the other two: the event log opens before RF goes off, the run
-// is paused (its phase, the time) first of all, RF goes off in every pause (also while the abort question waits), the
-// continue timer stops too and a levelled run's meter timer reads the field in the pause; the continue
+// is paused (its phase, the time) first of all, RF goes off in every pause (also while the abort question waits)
+// and a levelled run's meter timer reads the field in the pause; the continue
 // sends the table level of the frequency in force again right after "CLEAR" and keeps the field
 // read-out as it was.
 runcore::PauseRules PauseAndEnd::pauseRules() {
@@ -45,7 +45,6 @@ runcore::PauseRules PauseAndEnd::pauseRules() {
     rules.rfOffInEveryPause = true;
     rules.measureWhilePaused = true;
     rules.rfOnRightAfterClear = true;
-    rules.stopsContinueTimer = true;
     rules.readsFieldInPause = !run_.isTableLevelRun();
     rules.blanksMonitorAtContinue = false;
     rules.pausedStatus = QString(20, QLatin1Char(' ')) + QStringLiteral("   S T O P P E D    (pause) ");
@@ -79,6 +78,7 @@ void PauseAndEnd::setPause() {
         runcore::offerContinueOnPauseButton(ctx_);  // refused by the open interlock
         return;
     }
+    if (runcore::levelHeldPointAgain(ctx_)) return;
     if (ctx_.settings().CWOn) ctx_.giveCwPausedTimeBack();
     // the step in force is played again in every case (a pause is taken before a step records)
     (void)runcore::replayAtContinue(ctx_);

@@ -39,8 +39,9 @@ void RadRun::attach() {
     w.onClick(QStringLiteral("cmdExec"), ctx.asStep([&p] { p.start.cmdExecClick(); }));
     w.onGotFocus(QStringLiteral("cmdExec"), [&p](int) { p.start.cmdExecGotFocus(); });
     w.onClick(QStringLiteral("cmdPause"), ctx.asStep([&p] { p.pauseEnd.cmdPauseClick(); }));
-    w.onClick(QStringLiteral("cmdMakeExec"), ctx.asStep([&p] { p.calStart.cmdMakeExecClick(); }));
-    w.onClick(QStringLiteral("cmdMakePause"), ctx.asStep([&p] { p.calStart.cmdMakePauseClick(); }));
+    // a calibration's Abort Cal and Pause are taken between its steps
+    w.onClick(QStringLiteral("cmdMakeExec"), ctx.betweenSteps([&p] { p.calStart.cmdMakeExecClick(); }));
+    w.onClick(QStringLiteral("cmdMakePause"), ctx.betweenSteps([&p] { p.calStart.cmdMakePauseClick(); }));
     w.onClick(QStringLiteral("cmdMakeChart"), [&p] { p.calStart.cmdMakeChartClick(); });
     w.onClick(QStringLiteral("cmdMakeFile"), [&p] { p.calStart.cmdMakeFileClick(); });
     w.onClick(QStringLiteral("cmdMeasures"), [&p] { p.manual.cmdMeasuresClick(); });

@@ -22,10 +22,12 @@ public:
             case Kind::Calibration:
                 open();
                 calibrationSettings();
+                calibrationStop();
                 break;
             case Kind::StriplineCalibration:
                 open();
                 striplineSettings();
+                calibrationStop();
                 choose(kDualMeter, kStripProbe);
                 window->option(QStringLiteral("optTable"), 1)->operatorClick();  // method 6
                 window->SetUpTable();
@@ -37,6 +39,10 @@ public:
         else
             window->button(QStringLiteral("cmdMakeExec"))->click();
         return run().isRunOn();
+    }
+    // the calibration's sweep, cut short where the case asks
+    void calibrationStop() {
+        if (calibrationStopMhz > 0) store().AutoSettings.StopFreq = float(calibrationStopMhz);
     }
     bool calibrateInTheOpenWindow() override {
         calibrationSettings();
@@ -76,6 +82,15 @@ public:
     }
     std::vector<testsupport::RowColumn> tableTestColumns() const override {
         return powerColumns(QStringLiteral("TarvoM42DUAL"), 0.0051);
+    }
+    // a stripline's row shows its field too
+    std::vector<testsupport::RowColumn> calibrationColumns(Kind which) const override {
+        if (which != Kind::StriplineCalibration) return powerColumns(QStringLiteral("TarvoM42TER"), 0.0051);
+        std::vector<testsupport::RowColumn> columns = powerColumns(QStringLiteral("TarvoM42DUAL"), 0.0051);
+        columns.push_back(testsupport::replyColumn(QStringLiteral("Field"), QStringLiteral("V/m"),
+                                                   QStringLiteral("TarvoK81Strip"), 0, testsupport::ReplyAs::Number, 0,
+                                                   0.0051));
+        return columns;
     }
     void continueRun() override {
         shell::closeEventLog();  // a test's pause opens the event log; a calibration's has none

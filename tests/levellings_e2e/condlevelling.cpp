@@ -24,6 +24,7 @@ public:
             levellings::stepUpOddPoints(t.Levels, tableStepUpDb);
             if (!model::CondSaveTableFile(path(QStringLiteral("Calibrations/tabc_10.FCT")), t)) return false;
         }
+        if (which == Kind::Calibration && calibrationStopMhz > 0) stop = float(calibrationStopMhz);
         if (closedLoopStartUnderDb > 0) {
             cpMode = 1;  // each point's start this far under its table level
             cpStep = qint16(closedLoopStartUnderDb);
@@ -74,6 +75,23 @@ public:
     float generatorMinimum() const override { return store().CondSettings.GenMinLevel; }
     std::vector<testsupport::RowColumn> closedLoopColumns() const override { return meterColumns(); }
     std::vector<testsupport::RowColumn> tableTestColumns() const override { return meterColumns(); }
+    // the forward and reverse powers, and the monitor's voltage: the EMF of its power across 50 ohm (twice its
+    // voltage; six times on a 150 ohm set-up), read when the point was accepted, within 0.6 % of the
+    // reading its powers were read with after the dwell
+    std::vector<testsupport::RowColumn> calibrationColumns(Kind) const override {
+        std::vector<testsupport::RowColumn> columns = meterColumns();
+        testsupport::RowColumn voltage = testsupport::pairedColumn(QStringLiteral("Voltage"), QStringLiteral("V"),
+                                                                   QStringLiteral("TarvoM42CdnTER"));
+        const double emf = store().CondSettings.EnvImpedance != 0 ? 6 : 2;
+        voltage.shows = [emf](const testbench::BenchReading& r) -> std::optional<double> {
+            const std::optional<double> dbm = testsupport::replyPiece(r.reply, 0, testsupport::ReplyAs::Dbm);
+            if (!dbm) return std::nullopt;
+            return emf * std::sqrt(50 * std::pow(10.0, *dbm / 10) / 1000);
+        };
+        voltage.within = 0.06;
+        columns.push_back(voltage);
+        return columns;
+    }
     void continueRun() override {
         shell::closeEventLog();  // a test's pause opens the event log; a calibration's has none
         click(QStringLiteral("cmdPause"));

@@ -57,6 +57,10 @@ public:
     int closedLoopStartUnderDb = 0;
     // How many commands the generator had before the run started (a bench that calibrates first).
     qsizetype commandsBeforeRun = 0;
+    // A calibration's sweep ends here, MHz (0: the bench's own stop), and a radiated one measures this many
+    // positions (4, 9 or 16).
+    double calibrationStopMhz = 0;
+    int radiatedPositions = 4;
     // The levelling choices and the monitoring written beside the settings file in use (the monitoring only
     // when on); false when one could not be written.
     bool writeRunFiles(const QString& settingsPath, const model::LevellingChoices& choices) const {
@@ -69,6 +73,8 @@ public:
     virtual std::vector<testsupport::RowColumn> closedLoopColumns() const = 0;
     // ... and of a test's from the table.
     virtual std::vector<testsupport::RowColumn> tableTestColumns() const = 0;
+    // ... and of a calibration's (Kind::Calibration, StriplineCalibration).
+    virtual std::vector<testsupport::RowColumn> calibrationColumns(Kind which) const = 0;
 };
 
 std::unique_ptr<LevellingBench> makeRadiatedBench();

@@ -16,8 +16,8 @@ public:
         const bool tableRun = which == Kind::TableTest;
         RadSetup r;
         r.tableStandard = calibration || tableRun;
-        r.stop = calibration ? 84 : 100;
-        r.positions = 4;
+        r.stop = calibration ? float(calibrationStopMhz > 0 ? calibrationStopMhz : 84) : 100;
+        r.positions = qint16(calibration ? radiatedPositions : 4);
         r.meterKind = tableRun ? 1 : 0;
         r.tableName = tableRun ? QStringLiteral("TA") : QStringLiteral("None");
         writeSettings(r);
@@ -62,6 +62,7 @@ public:
         return which == Kind::TableTest ? QStringLiteral("TarvoM42Pair") : QStringLiteral("TarvoHx75");
     }
     std::vector<testsupport::RowColumn> closedLoopColumns() const override { return {probeFieldColumn()}; }
+    std::vector<testsupport::RowColumn> calibrationColumns(Kind) const override { return {probeFieldColumn()}; }
     std::vector<testsupport::RowColumn> tableTestColumns() const override {
         return {testsupport::replyColumn(QStringLiteral("Reverse"), QStringLiteral("dBm"),
                                          QStringLiteral("TarvoM42Pair"), 1, testsupport::ReplyAs::Dbm)};
