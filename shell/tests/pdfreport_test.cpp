@@ -724,6 +724,26 @@ TEST_F(PdfReportTest, TheDeviationsNameTheRunsChoicesOtherThanThePrescribed) {
     }
 }
 
+// A report whose run its program left mid-run with nothing to close it (its end block never written) reads as a
+// run that stopped before its end: its PDF says so under "How the test ended", among its deviations and in
+// place of a statement of conformity, never "none", even beside results that name no end.
+TEST_F(PdfReportTest, AReportWithNoEndSaysItStoppedBeforeItsEnd) {
+    model::RunResults results = watchedResults();
+    layOutSignedTest(dir.path(), results);
+    QFile report(path("Reports/RAD1.txt"));
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    report.write("IEC 61000-4-3          -   T a r v o  Fendra \r\n\r\nDate: 10/12/26\r\nTest settings:\r\n\r\n");
+    report.close();
+    const QString file = savePdfReportOf(path("Reports/RAD1.txt"));
+    ASSERT_FALSE(file.isEmpty());
+    const QString text = tool("pdftotext", {file, "-"}).simplified();
+    for (const char* said : {"How the test ended Test stopped before its end: its report has no end",
+                             "The test did not run to its end: Test stopped before its end",
+                             "No statement of conformity: the test did not run to its end."})
+        EXPECT_TRUE(text.contains(QLatin1String(said))) << said << "\n" << text.left(3000).toStdString();
+    EXPECT_FALSE(text.contains("PASS:")) << text.left(3000).toStdString();
+}
+
 // The README's account of what an issued report holds of ISO/IEC 17025:2017 7.8: a row for every item of
 // 7.8.2.1 a) to p) and 7.8.3.1 a) to e), and each text it quotes as the report's where it says it stands
 // ("<number>" the report's number) in an issued report of a signed test.
