@@ -6,9 +6,9 @@
 // one). A test from a table copied after its calibration states the date the calibration was made, not
 // the date of the copy. A table's name the settings cannot keep as it is (longer than their 50 letters, a
 // letter outside Windows-1252) is refused with its reason where the window takes it: chosen at START, saved
-// by the table editor, typed as the table's name; the test then runs on the table the settings named, never
-// on another table their cut of the name would name. A multi-scan row runs on the table its dialog listed in
-// Calibrations, never on the table folder's of its name.
+// by the table editor, typed as the table's name or given in a calibration's "..." dialog; the test then runs
+// on the table the settings named, never on another table their cut of the name would name. A multi-scan row
+// runs on the table its dialog listed in Calibrations, never on the table folder's of its name.
 #include "automotive/window/autodialogs.h"
 #include "dialogs/multiscan.h"
 #include "model/calhistory.h"
@@ -536,7 +536,8 @@ TEST_P(TableNames, ATableChosenAtStartUnderANameTheSettingsCannotKeepIsRefused) 
 }
 
 // The table editor's Save under each name: refused with the reason, no file written, the settings naming
-// the table they named. The table's name typed for the table to make: refused the same.
+// the table they named. The table's name typed for the table to make, or given in the calibration's "..."
+// dialog: refused the same, where it is given.
 TEST_P(TableNames, ATableSavedOrNamedUnderANameTheSettingsCannotKeepIsRefused) {
     RunBench& b = *bench_;
     for (const RefusedName& c : kRefusedNames) {
@@ -553,6 +554,14 @@ TEST_P(TableNames, ATableSavedOrNamedUnderANameTheSettingsCannotKeepIsRefused) {
         name->setText(c.name);
         b.form().runLostFocus(QStringLiteral("tbMakeFile"));
         expectRefused(c, boxes, "typed as the table's name");
+
+        // given in the calibration's "..." save dialog: refused there, the name box as it was
+        name->setText(kept_ + QStringLiteral("  "));
+        boxes = int(b.messages().size());
+        b.boxes().queueFile(tablePath(c.name));
+        b.form().runClick(QStringLiteral("cmdMakeFile"));
+        expectRefused(c, boxes, "given in the \"...\" dialog");
+        EXPECT_EQ(name->text(), kept_ + QStringLiteral("  "));
     }
 }
 
