@@ -41,6 +41,17 @@ RadTable radTable(float start, float stop, float level) {
     return t;
 }
 
+// An automotive table in 1 % steps for a current limit.
+std::unique_ptr<AutoTable> autoTable(float start, float stop, float level, const char* limit) {
+    auto t = std::make_unique<AutoTable>();
+    t->StartFreq = start;
+    t->StopFreq = stop;
+    t->Step = 1;
+    t->TestLevel = level;
+    t->LimitName.set(QString::fromLatin1(limit));
+    return t;
+}
+
 const QString kCrLf = QStringLiteral("\r\n");
 
 }  // namespace
@@ -251,12 +262,7 @@ TEST_F(model_TableSearch, AMultiScanRowsTableIsReadInCalibrations) {
             }
             case Kind::Auto: break;
         }
-        auto t = std::make_unique<AutoTable>();
-        t->StartFreq = 0.15f;
-        t->StopFreq = 230;
-        t->Step = 1;
-        t->TestLevel = 10;
-        t->LimitName.set("ISO_A");
+        auto t = autoTable(0.15f, 230, 10, "ISO_A");
         t->Device.set("CDN M3");
         t->Levels.fill(qint16(dbm * 10));
         return recordBytes(*t);
@@ -468,12 +474,7 @@ TEST_F(model_TableSearch, AutomotiveMatchingByLimitOrLevel) {
 }
 
 TEST_F(model_TableSearch, AutomotiveValuesText) {
-    auto t = std::make_unique<AutoTable>();
-    t->StartFreq = 0.15f;
-    t->StopFreq = 200;
-    t->Step = 1;
-    t->TestLevel = 90;
-    t->LimitName.set("ISO_A");
+    auto t = autoTable(0.15f, 200, 90, "ISO_A");
     put(QStringLiteral("Calibrations/T1.A5T"), *t);
     TestSettings s = condSetup("T1");
     s.TestLevel = 100;
