@@ -139,9 +139,9 @@ std::function<void()> RunContext::asStep(std::function<void()> step) {
     };
 }
 
-std::function<void()> RunContext::betweenSteps(std::function<void()> act) {
-    return [this, act = std::move(act)] {
-        if (stepDepth_ == 0) return asStep(act)();
+std::function<void()> RunContext::betweenSteps(std::function<void()> act, std::function<bool()> heardWithin) {
+    return [this, act = std::move(act), heardWithin = std::move(heardWithin)] {
+        if (stepDepth_ == 0 || (heardWithin && heardWithin())) return asStep(act)();
         heldActs_.push_back([this, act, paused = isPaused()] {
             if (isOn() && isPaused() == paused) act();
         });

@@ -149,9 +149,11 @@ public:
     // events in), it is taken once that step has returned, so no step goes on with RF off from a pause it
     // did not see, nor acts on a reading taken across it (a level sent, a point accepted or recorded). Taken
     // then only as it was pressed: the run still on, and paused or not as it was (a Pause pressed as the
-    // step paused for the interlock is no continue); pressed between steps, it is taken at once (as a step).
+    // step paused for the interlock is no continue); pressed between steps, it is taken at once (as a step),
+    // as it is within a step that listens for it (`heardWithin` true: the radiated saturation test, which the
+    // calibration button stops).
     //   w.onClick("cmdMakePause", ctx_.betweenSteps([this] { setPause(); }));
-    std::function<void()> betweenSteps(std::function<void()> act);
+    std::function<void()> betweenSteps(std::function<void()> act, std::function<bool()> heardWithin = {});
     // The step chain's timers held while it lives, whatever the settling (a step that lets events run
     // between its own sends, as a threshold search does, is never entered by a tick of the run).
     class HeldTimers {
@@ -287,8 +289,8 @@ private:
     Form& form_;
     model::App app_;
     RunPhase phase_ = RunPhase::Idle;
-    int stepDepth_ = 0;           // steps under way (a step's box may run another)
-    bool holdingTimers_ = false;  // the step chain's timers are held
+    int stepDepth_ = 0;                            // steps under way (a step's box may run another)
+    bool holdingTimers_ = false;                   // the step chain's timers are held
     std::vector<std::function<void()>> heldActs_;  // the operator's acts pressed within a step (betweenSteps)
     model::LevellingChoices choices_;
     RunProgress progress_;

@@ -45,10 +45,12 @@ void status(const PauseRules& rules, const QString& text) {
 // between).
 constexpr double kStepPausePollMs = 50;
 
-// The step's frequency and the level of its next send, sent with RF off (the operator may have switched
-// it on in the pause), and the run's frequency and level in force as they were. False when the run ended.
-bool stepFieldBack(RunContext& ctx) {
-    const RunContext::StepPause& held = *ctx.stepPause;
+// The frequency and level a pause held, sent again with RF off (the operator may have stepped the frequency
+// or the level, or switched RF on, by hand), and the run's frequency and level in force as they were: a
+// step's paused within (RunContext::StepPause, the level of its next send) or a calibration's
+// (RunContext::CalibrationHold). False when the run ended.
+template <class Held>
+bool heldFieldBack(RunContext& ctx, const Held& held) {
     ctx.store().CurFreq = held.curFreq;
     ctx.store().CurLevel = held.curLevel;
     const RunContext::StepMark step = ctx.mark();
@@ -80,19 +82,6 @@ RunContext::CalibrationHold holdOf(const RunContext& ctx) {
             .curFreq = ctx.store().CurFreq,
             .curLevel = ctx.store().CurLevel,
             .recorded = ctx.frequencySendsAtRow == link.frequencySends()};
-}
-
-// The point a calibration held at its pause, sent again with RF off (the operator may have stepped the
-// frequency or the level, or switched RF on, by hand), the run's frequency and level in force as they were.
-// False when the run ended.
-bool heldPointBack(RunContext& ctx) {
-    const RunContext::CalibrationHold& held = *ctx.calibrationHold;
-    ctx.store().CurFreq = held.curFreq;
-    ctx.store().CurLevel = held.curLevel;
-    const RunContext::StepMark step = ctx.mark();
-    if (ctx.link().rfIsOn() && (ended(ctx.link().rfOff()) || ctx.runEnded(step))) return false;
-    if (ended(ctx.link().setFreq(held.freqMhz)) || ctx.runEnded(step)) return false;
-    return !held.levelDbm || (!ended(ctx.link().setLevel(*held.levelDbm)) && !ctx.runEnded(step));
 }
 
 // A point of the sweep comes after the one read last: a CW hold stays on its point, a sweep ends with the
@@ -200,8 +189,8 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     // a step paused within gets its own field back, whatever the operator sent by hand in the pause, and a
     // calibration the point it held
     const bool rfOnNow = rules.rfOnRightAfterClear && !intoStep && !rfWithNextPoint;
-    if (intoStep && !stepFieldBack(ctx)) return false;
-    if (!intoStep && ctx.calibrationHold && !heldPointBack(ctx)) return false;
+    if (intoStep && !heldFieldBack(ctx, *ctx.stepPause)) return false;
+    if (!intoStep && ctx.calibrationHold && !heldFieldBack(ctx, *ctx.calibrationHold)) return false;
     if (rules.afterClear && !intoStep && resends) {
         rules.afterClear();
         if (ended()) return false;

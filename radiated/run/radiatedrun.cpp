@@ -39,8 +39,10 @@ void RadRun::attach() {
     w.onClick(QStringLiteral("cmdExec"), ctx.asStep([&p] { p.start.cmdExecClick(); }));
     w.onGotFocus(QStringLiteral("cmdExec"), [&p](int) { p.start.cmdExecGotFocus(); });
     w.onClick(QStringLiteral("cmdPause"), ctx.asStep([&p] { p.pauseEnd.cmdPauseClick(); }));
-    // a calibration's Abort Cal and Pause are taken between its steps
-    w.onClick(QStringLiteral("cmdMakeExec"), ctx.betweenSteps([&p] { p.calStart.cmdMakeExecClick(); }));
+    // a calibration's Abort Cal and Pause are taken between its steps; the saturation test hears its button
+    const auto saturationTestOn = [&ctx] { return isSet(ctx.store().SatTestRunning); };
+    w.onClick(QStringLiteral("cmdMakeExec"),
+              ctx.betweenSteps([&p] { p.calStart.cmdMakeExecClick(); }, saturationTestOn));
     w.onClick(QStringLiteral("cmdMakePause"), ctx.betweenSteps([&p] { p.calStart.cmdMakePauseClick(); }));
     w.onClick(QStringLiteral("cmdMakeChart"), [&p] { p.calStart.cmdMakeChartClick(); });
     w.onClick(QStringLiteral("cmdMakeFile"), [&p] { p.calStart.cmdMakeFileClick(); });

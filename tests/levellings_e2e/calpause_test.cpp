@@ -118,7 +118,8 @@ int rowsBeforeOf(const PauseCase& c) {
 std::string caseName(const ::testing::TestParamInfo<PauseCase>& info) {
     const PauseCase& c = info.param;
     std::string name = std::string(c.calibration.name) + kHowNames[int(c.how)];
-    if (c.calibration.app == App::Radiated && c.positions != 4) name += std::to_string(c.positions) + "Positions";
+    if (c.calibration.app == App::Radiated && c.positions != 4)
+        name += std::to_string(c.positions) + (c.positions == 1 ? "Position" : "Positions");
     name += kMomentNames[int(c.moment)];
     if (c.rowsBefore >= 0) name += "After" + std::to_string(c.rowsBefore) + "Rows";
     return name + kActNames[int(c.act)];
@@ -351,10 +352,13 @@ TEST_P(CalibrationPaused, ChangesNoLevelAndMakesTheTableOfACalibrationWithoutIt)
     {
         ASSERT_GT(int(clean.rows.size()), rowsBeforeOf(c));
         AtTheMoment moment(*bench, c, clean.rows[std::size_t(rowsBeforeOf(c))].first, [this] { act(); });
-        ASSERT_TRUE(bench->runUntil([&] {
-            moment.betweenSteps();
-            return moment.acted() || bench->phase() == RunPhase::Idle;
-        }, 12LL * 3600 * 1000)) << boxes();
+        ASSERT_TRUE(bench->runUntil(
+            [&] {
+                moment.betweenSteps();
+                return moment.acted() || bench->phase() == RunPhase::Idle;
+            },
+            12LL * 3600 * 1000))
+            << boxes();
         ASSERT_TRUE(moment.acted()) << "the moment never came: " << boxes();
         const qsizetype atAct = moment.commandsAtAct();
         qsizetype atContinue = atAct;  // an Abort Cal answered Cancel continues at once
@@ -375,10 +379,13 @@ TEST_P(CalibrationPaused, ChangesNoLevelAndMakesTheTableOfACalibrationWithoutIt)
         // the first point recorded after the continue, and when
         const int rowsAtContinue = rowsRecorded();
         std::optional<qint64> firstRowAtMs;
-        ASSERT_TRUE(bench->runUntil([&] {
-            if (!firstRowAtMs && rowsRecorded() > rowsAtContinue) firstRowAtMs = bench->nowMs();
-            return bench->phase() == RunPhase::Idle;
-        }, 12LL * 3600 * 1000)) << boxes();
+        ASSERT_TRUE(bench->runUntil(
+            [&] {
+                if (!firstRowAtMs && rowsRecorded() > rowsAtContinue) firstRowAtMs = bench->nowMs();
+                return bench->phase() == RunPhase::Idle;
+            },
+            12LL * 3600 * 1000))
+            << boxes();
         // no point recorded before its reading a settled wait after RF came on again: the first reading of
         // a new frequency (1 s), or the settle time at the instruments' pace
         ASSERT_TRUE(firstRowAtMs.has_value());
@@ -417,7 +424,7 @@ TEST_P(CalibrationPaused, ChangesNoLevelAndMakesTheTableOfACalibrationWithoutIt)
 // Every moment of the stepped calibrations, paused and aborted (answered Cancel), and paused with the level
 // stepped by hand; the computed and paced levellings where their path differs (a point's first reading, its
 // reading after a computed step, its dwell or paced wait); the interlock; a radiated calibration paused at a
-// later position's first point, and over 16 positions.
+// later position's first point, and over 1, 9 and 16 positions.
 std::vector<PauseCase> cases() {
     std::vector<PauseCase> out;
     const Moment all[] = {Moment::FrequencyOut,   Moment::ReadingDue, Moment::ReadingTaken, Moment::AfterLevelStep,
@@ -433,6 +440,8 @@ std::vector<PauseCase> cases() {
     }
     out.push_back({kRadiated, How::Stepped, Moment::ReadingDue, Act::Pause, 4, 6});
     out.push_back({kRadiated, How::Stepped, Moment::NextReadingDue, Act::AbortCancelled, 4, 6});
+    out.push_back({kRadiated, How::Stepped, Moment::MidDwell, Act::Pause, 1});
+    out.push_back({kRadiated, How::Stepped, Moment::NextReadingDue, Act::AbortCancelled, 9, 30});
     out.push_back({kRadiated, How::Stepped, Moment::ReadingDue, Act::Pause, 16, 50});
     return out;
 }

@@ -80,8 +80,8 @@ public:
     // reading its powers were read with after the dwell
     std::vector<testsupport::RowColumn> calibrationColumns(Kind) const override {
         std::vector<testsupport::RowColumn> columns = meterColumns();
-        testsupport::RowColumn voltage = testsupport::pairedColumn(QStringLiteral("Voltage"), QStringLiteral("V"),
-                                                                   QStringLiteral("TarvoM42CdnTER"));
+        testsupport::RowColumn voltage =
+            testsupport::pairedColumn(QStringLiteral("Voltage"), QStringLiteral("V"), QStringLiteral("TarvoM42CdnTER"));
         const double emf = store().CondSettings.EnvImpedance != 0 ? 6 : 2;
         voltage.shows = [emf](const testbench::BenchReading& r) -> std::optional<double> {
             const std::optional<double> dbm = testsupport::replyPiece(r.reply, 0, testsupport::ReplyAs::Dbm);
