@@ -40,6 +40,7 @@ public:
             dialogs.whenTitle(QStringLiteral("Save FILE TABLE as"))
                 .file(path(QStringLiteral("Calibrations/tabc_10_cp.Fct")));
             dialogs.whenText(QStringLiteral("Would you like to start the second sweep")).answer(vbNo);
+            if (!setClosedLoopBench()) return false;
         }
         if (!writeRunFiles(window->run().context().settingsFilePath(), choices)) return false;
         if (which == Kind::ClosedLoop) {

@@ -57,6 +57,14 @@ public:
     int closedLoopStartUnderDb = 0;
     // How many commands the generator had before the run started (a bench that calibrates first).
     qsizetype commandsBeforeRun = 0;
+    // A closed-loop test's bench where it differs from the one its table was calibrated on (the EUT's loop
+    // in place of the jig): bench-file keys and values, set once the table is in place, before the START.
+    std::vector<std::pair<QString, QString>> closedLoopBench;
+    bool setClosedLoopBench() {
+        for (const auto& [key, value] : closedLoopBench)
+            if (!testBench().set(key, value)) return false;
+        return true;
+    }
     // The levelling choices and the monitoring written beside the settings file in use (the monitoring only
     // when on); false when one could not be written.
     bool writeRunFiles(const QString& settingsPath, const model::LevellingChoices& choices) const {
