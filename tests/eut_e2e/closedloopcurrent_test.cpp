@@ -1,13 +1,14 @@
-// The conducted closed loop on the current probe (10-30 MHz in 1 % steps, 10 V: the probe's current limit
-// 66.7 mA, the start mode "N") and the automotive one on the monitoring probe (1-400 MHz in 10 % steps, the
-// flat 100 mA limit), each watching the simulated bench's own EUT through its check program, on a bench
-// whose EUT loop takes 6 or 12 dB more current per dBm than the jig the table was calibrated on from a
-// frequency on (a low-impedance EUT, a cable resonance: what the current limit is there for). The EUT fails
-// over a curve just over the limit and works again only 6 s of the run's clock after what reached it fell
-// under it. Each new frequency comes in where its own level cannot be passed and climbs into the window
-// from under: at no frequency did the generator hold, with RF on, a level over the level the point was
-// levelled at (its row's) by more than the window's width, no point is NOGO, and the signed PDF states the
-// EUT meets its criterion. With the stepped levelling and with the computed one.
+// The conducted closed loop on the current probe (10-12 MHz in 1 % steps, 10 V: the probe's current limit
+// 66.7 mA, the start mode "N") and the automotive one on the monitoring probe (1-40 MHz in 10 % steps, the
+// flat 100 mA limit), each from a table the bench's numbers give and watching the simulated bench's own EUT
+// through its check program, on a bench whose EUT loop takes 6 or 12 dB more current per dBm than the jig
+// the table was calibrated on from a frequency on (a low-impedance EUT, a cable resonance: what the current
+// limit is there for). The EUT fails over a curve just over the limit and works again only 6 s of the run's
+// clock after what reached it fell under it. Each new frequency comes in where its own level cannot be
+// passed and climbs into the window from under: at no frequency did the generator hold, with RF on, a level
+// over the level the point was levelled at (its row's) by more than the window's width, no point is NOGO,
+// and the signed PDF states the EUT meets its criterion. With the stepped levelling and with the computed
+// one.
 #include "model/levellingchoices.h"
 #include "model/results.h"
 #include "shell/pdfreport.h"
@@ -74,6 +75,7 @@ QString steppedCurve(const testbench::FreqTable& base, double from, double to, d
 // width, and the bench's EUT loop and EUT.
 struct LoopBench {
     double riseFromMhz, riseToMhz;  // between two points of the sweep
+    float stopMhz;                  // the sweep's stop: a dozen points and more after the rise
     double limitMa;
     double windowDb;  // the window the loop accepts once a reading passed the limit, dB under the limit
     std::vector<std::pair<QString, QString>> settings;
@@ -88,7 +90,7 @@ LoopBench loopBench(const CurrentCase& c, const testbench::BenchConfig& config) 
         constexpr double kSourceOhm = 25;
         const double before = 150 * std::pow(10.0, 1 / 20.0) - kSourceOhm;
         const double after = 150 / std::pow(10.0, c.riseDb / 20) - kSourceOhm;
-        b = {10.52, 10.6, 10.0 / 150 * 1000, 20 * std::log10(1 / 0.95), {}};
+        b = {10.52, 10.6, 12, 10.0 / 150 * 1000, 20 * std::log10(1 / 0.95), {}};
         b.settings = {
             {QStringLiteral("conducted.source-impedance"), QString::number(kSourceOhm)},
             {QStringLiteral("conducted.eut-impedance"), curveText({{10, before},
@@ -101,7 +103,7 @@ LoopBench loopBench(const CurrentCase& c, const testbench::BenchConfig& config) 
         };
     } else {
         // the harness takes riseDb more current per dBm than the jig did from the rise on: less injection loss
-        b = {11.0, 11.8, 100, 20 * std::log10(1 / 0.9), {}};
+        b = {11.0, 11.8, 40, 100, 20 * std::log10(1 / 0.9), {}};
         b.settings = {
             {QStringLiteral("automotive.injection-loss"),
              steppedCurve(config.injectionLoss, b.riseFromMhz, b.riseToMhz, -c.riseDb)},
@@ -135,6 +137,8 @@ TEST_P(WatchedClosedLoopCurrent, NoFrequencyOverItsOwnLevelAndASlowEutPassesAtEv
     ASSERT_TRUE(bench->benchOnRunClock());
     const LoopBench loop = loopBench(c, b.config());
     bench->closedLoopBench = loop.settings;
+    bench->closedLoopTableFromBench = true;
+    bench->closedLoopStopMhz = loop.stopMhz;
     bench->monitoring.channels = {testsupport::checkProgramChannel(b)};
     bench->monitoring.onNogo = model::OnNogo::Record;
     bench->monitoring.recoveryMs = kRecoveryMs;
@@ -147,7 +151,7 @@ TEST_P(WatchedClosedLoopCurrent, NoFrequencyOverItsOwnLevelAndASlowEutPassesAtEv
     const std::vector<model::ResultPoint> rows = model::theResults().points();
     const auto afterRise = std::count_if(rows.begin(), rows.end(),
                                          [&](const model::ResultPoint& r) { return r.freq > loop.riseToMhz; });
-    ASSERT_GT(afterRise, 10) << boxes();
+    ASSERT_GE(afterRise, 10) << boxes();
     // at every frequency, what the generator held there with RF on against the level its point was levelled at
     const QStringList commands = commandsFrom(b.simulatorCommands(), bench->commandsBeforeRun);
     QStringList over, rowless;

@@ -15,6 +15,7 @@ public:
         switch (which) {
             case Kind::ClosedLoop:
                 bciTestSetUp(3);
+                if (closedLoopStopMhz > 0) store().AutoSettings.StopFreq = closedLoopStopMhz;
                 if (!setClosedLoopBench()) return false;
                 break;
             case Kind::TableTest:

@@ -57,6 +57,12 @@ public:
     int closedLoopStartUnderDb = 0;
     // How many commands the generator had before the run started (a bench that calibrates first).
     qsizetype commandsBeforeRun = 0;
+    // A closed-loop test's stop frequency, MHz, where a shorter sweep than the bench's shows what a test asks
+    // (0: the bench's own stop).
+    float closedLoopStopMhz = 0;
+    // A closed-loop test's table written from the bench's own numbers (the level that gives the test level
+    // on the jig at each point) where the application calibrates it through the window first (the conducted).
+    bool closedLoopTableFromBench = false;
     // A closed-loop test's bench where it differs from the one its table was calibrated on (the EUT's loop
     // in place of the jig): bench-file keys and values, set once the table is in place, before the START.
     std::vector<std::pair<QString, QString>> closedLoopBench;
