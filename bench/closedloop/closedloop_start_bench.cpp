@@ -74,7 +74,7 @@ PointCost closedLoopTest(model::App app, bool computed, bool eutWatched) {
     return cost;
 }
 
-// Args: the computed levelling (0: stepped), the EUT watched (0: no monitoring).
+// One closed-loop test of `app`, its point's cost in the counters.
 void closedLoopPoint(benchmark::State& state, model::App app) {
     testsupport::ensureApplication();
     PointCost cost;
@@ -94,24 +94,19 @@ void closedLoopPoint(benchmark::State& state, model::App app) {
 void BM_RadiatedClosedLoopPoint(benchmark::State& state) { closedLoopPoint(state, model::App::Radiated); }
 void BM_ConductedClosedLoopPoint(benchmark::State& state) { closedLoopPoint(state, model::App::Conducted); }
 void BM_AutomotiveClosedLoopPoint(benchmark::State& state) { closedLoopPoint(state, model::App::Automotive); }
-BENCHMARK(BM_RadiatedClosedLoopPoint)
-    ->ArgNames({"computed", "eut"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConductedClosedLoopPoint)
-    ->ArgNames({"computed", "eut"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AutomotiveClosedLoopPoint)
-    ->ArgNames({"computed", "eut"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+
+// Args: the computed levelling (0: stepped), the EUT watched (0: no monitoring); each run once, on the fake
+// clock: the iteration time is the run's real time.
+void closedLoopRuns(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"computed", "eut"})
+        ->ArgsProduct({{0, 1}, {0, 1}})
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_RadiatedClosedLoopPoint)->Apply(closedLoopRuns);
+BENCHMARK(BM_ConductedClosedLoopPoint)->Apply(closedLoopRuns);
+BENCHMARK(BM_AutomotiveClosedLoopPoint)->Apply(closedLoopRuns);
 
 }  // namespace
 
