@@ -121,11 +121,6 @@ check_target_lines() {
   [ "$status" -ne 0 ] || echo "fuzz --check-lines: every target line reached its target whole"
   return "$status"
 }
-if [ "$filter" = "--check-lines" ]; then
-  check_target_lines
-  exit
-fi
-
 # What may make one target's path differ between runs of the same inputs, held still: Qt's hash seed, the
 # time zone and locale, the folders a target sees (below), and the addresses (no layout randomisation,
 # where the machine lets a process ask for it).
@@ -312,10 +307,10 @@ check_guard() {
   [ "$status" -ne 0 ] || echo "fuzz --check-guard: every stand-in target gave the verdict its work gives"
   return "$status"
 }
-if [ "$filter" = "--check-guard" ]; then
-  check_guard
-  exit
-fi
+case "$filter" in
+  --check-lines) check_target_lines; exit ;;
+  --check-guard) check_guard; exit ;;
+esac
 
 if [ ! -e "$places" ]; then (umask 0 && mkdir -p -m 1777 "$places") 2>/dev/null || true; fi
 if [ -L "$places" ] || [ ! -d "$places" ] || [ ! -w "$places" ]; then

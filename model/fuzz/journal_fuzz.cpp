@@ -34,6 +34,11 @@ class Bytes {
 public:
     Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+    // Two bytes, the high one first.
+    uint16_t word() {
+        const uint8_t high = byte();
+        return uint16_t(high << 8 | byte());
+    }
     // A finite value: tenths from two bytes (a level as a lab sets it), or any finite float from four.
     float value() {
         if (byte() & 1) {
@@ -43,7 +48,7 @@ public:
             std::memcpy(&f, &bits, sizeof f);
             if (std::isfinite(f)) return f;
         }
-        return float(int16_t(uint16_t(byte() << 8 | byte()))) / 10.0f;
+        return float(int16_t(word())) / 10.0f;
     }
     // A value, or none (a reading not taken).
     std::optional<float> maybeValue() { return byte() & 0x80 ? std::nullopt : std::optional<float>(value()); }
@@ -222,7 +227,7 @@ void entriesComeBack(const uint8_t* data, size_t size) {
     RunOfInput run(in);
     const int entries = in.byte() % 48;
     const uint8_t end = in.byte();
-    const uint16_t cutAt = uint16_t(in.byte() << 8 | in.byte());
+    const uint16_t cutAt = in.word();
     ResultsJournalRows rows;
     Written written;
     for (int i = 0; i < entries; ++i) written.journal += writeEntry(entryOf(in.byte()), run, rows, written);
