@@ -44,19 +44,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static volatile unsigned long turns = 0;
     switch (kind) {
-    case Kind::Waits:
-        ::usleep(10000);
-        break;
-    case Kind::Works:
-        for (const double start = cpuSeconds(); cpuSeconds() - start < 0.02;) turns = turns + 1;
-        break;
-    case Kind::Crashes:
-        if (begins(data, size, "crash")) std::abort();
-        break;
-    case Kind::Hangs:
-        if (begins(data, size, "spin"))
-            for (;;) turns = turns + 1;
-        break;
+        case Kind::Waits: ::usleep(10000); break;
+        case Kind::Works:
+            for (const double start = cpuSeconds(); cpuSeconds() - start < 0.02;) turns = turns + 1;
+            break;
+        case Kind::Crashes:
+            if (begins(data, size, "crash")) std::abort();
+            break;
+        case Kind::Hangs:
+            if (begins(data, size, "spin"))
+                for (;;) turns = turns + 1;
+            break;
     }
     return 0;
 }

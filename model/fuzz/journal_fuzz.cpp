@@ -150,9 +150,7 @@ struct Written {
 };
 
 enum class Entry { Point, Event, Amends };
-Entry entryOf(uint8_t b) {
-    return b % 8 < 4 ? Entry::Point : b % 8 < 6 ? Entry::Event : Entry::Amends;
-}
+Entry entryOf(uint8_t b) { return b % 8 < 4 ? Entry::Point : b % 8 < 6 ? Entry::Event : Entry::Amends; }
 
 // Writes the next entry the input makes: its bytes (with the point amended in `written`, an entry added).
 QByteArray writeEntry(Entry kind, RunOfInput& run, ResultsJournalRows& rows, Written& written) {
@@ -198,8 +196,7 @@ ResultPoint kept(ResultPoint p) {
 // `exactly`: and there are no others.
 void checkEntriesCameBack(const RunResults& read, const Written& written, bool exactly) {
     check(read.points().size() >= written.points.size() && read.events().size() >= written.events.size());
-    if (exactly)
-        check(read.points().size() == written.points.size() && read.events().size() == written.events.size());
+    if (exactly) check(read.points().size() == written.points.size() && read.events().size() == written.events.size());
     for (std::size_t i = 0; i < written.points.size(); ++i) check(kept(read.points()[i]) == kept(written.points[i]));
     for (std::size_t i = 0; i < written.events.size(); ++i) check(read.events()[i] == written.events[i]);
     // in their order: the entries by time (their times never go back, ties in the order read) are those written
