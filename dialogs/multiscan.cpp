@@ -30,10 +30,10 @@ QString shownPlain(float v) { return v <= 0 ? QString() : plainNumber(v); }
 QString shownPattern(float v, const QString& pattern) { return v <= 0 ? QString() : vb::FormatSingle(v, pattern); }
 const QString kFreqPattern = QStringLiteral("###0.0##");
 
-// The names (without extension) of the files of a program-folder folder with this extension.
+// The names (without extension) of the files of a folder with this extension.
 QStringList fileStems(const QString& folder, const QString& extension) {
     QStringList stems;
-    for (const QString& file : model::listTableFiles(files::programPath(folder), extension, kAllFiles))
+    for (const QString& file : model::listTableFiles(folder, extension, kAllFiles))
         stems << model::StripExtension(file);
     return stems;
 }
@@ -324,18 +324,16 @@ bool MultiScanDialog::ShowRowTableStep(const QString& tableName, int row) {
     QString name = tableName;
     name.remove(QChar(0));
     name = name.trimmed();
+    const QString folder = model::multiScanTableFolder();
     float step = 0;
     bool mhz = false;
     if (profile_.tableChoice == TableChoice::ReadRadiatedStep) {
         model::RadTable table;
-        if (!model::RadReadTableFile(
-                files::programPath(QStringLiteral("\\Calibrations\\") + name + QStringLiteral(".FAC")), table))
-            return false;
+        if (!model::RadReadTableFile(folder + name + QStringLiteral(".FAC"), table)) return false;
         step = table.Step;
         mhz = table.StepInPercent == 0 && table.Kind.trimmed() == QLatin1String("RAD");
     } else {
         model::CondTable table;
-        const QString folder = files::programPath(QStringLiteral("\\Calibrations")) + QLatin1Char('/');
         if (!model::CondReadTableFile(folder, name + QStringLiteral(".FCT"), table)) return false;
         step = table.Step;
         mhz = table.StepType == 0 && table.Kind.trimmed() == QLatin1String("CND");
@@ -421,7 +419,7 @@ void MultiScanDialog::FillLimitLists() {
     label("PanLevel")->setEnabled(on);
     for (int r = 0; r < MultiScanRows; ++r) combo("ComboLevel", r)->setEnabled(on);
     if (!on) return;
-    const QStringList names = fileStems(QStringLiteral("\\Limits"), QStringLiteral("lts"));
+    const QStringList names = fileStems(files::programPath(QStringLiteral("\\Limits")), QStringLiteral("lts"));
     for (int r = 0; r < MultiScanRows; ++r) {
         forms::ComboBox* list = combo("ComboLevel", r);
         list->clear();
@@ -459,7 +457,7 @@ void MultiScanDialog::FillTableLists() {
     label("PanTabName")->setEnabled(on);
     for (int r = 0; r < MultiScanRows; ++r) combo("ComboTable", r)->setEnabled(on);
     if (!on) return;
-    const QStringList names = fileStems(QStringLiteral("\\Calibrations"), profile_.tableExtension());
+    const QStringList names = fileStems(model::multiScanTableFolder(), profile_.tableExtension());
     for (int r = 0; r < MultiScanRows; ++r) {
         forms::ComboBox* list = combo("ComboTable", r);
         list->clear();

@@ -284,9 +284,72 @@ QString keepWholeResultsTemporary(const QString& temp, QHash<QString, qsizetype>
                          .arg(native(target), native(kept));
 }
 
-// keepStoppedRunJournal; a journal whose results a whole temporary put in place or aside held at least as many
-// entries (`keptWhole`) goes, told as kept.
-QString keepJournal(const QString& journalPath, const QHash<QString, qsizetype>& keptWhole) {
+// The results file at `path` holds every entry of `part` (a journal's): its points are kept there already.
+bool keptIn(const QString& path, const RunResults& part) {
+    RunResults whole;
+    return QFileInfo(path).isFile() && readResultsFile(path, whole) && holdsEveryEntry(whole, part);
+}
+
+// Where a start keeps the points of the journal at `journalPath` as its run's partial results: a file of
+// that name an earlier start kept that holds every entry already (`already`: a start killed before it
+// removed the journal), else the first name free.
+struct PartialResults {
+    QString path;
+    bool already = false;
+};
+PartialResults partialResultsOf(const QFileInfo& journal, const RunResults& measured) {
+    const QString stamp = journal.lastModified().toString(kStampFormat);
+    for (int n = 1;; ++n) {
+        const QString path =
+            journal.absolutePath() + QLatin1Char('/') +
+            asideName(journal.completeBaseName(), QStringLiteral("partial results"), stamp, n, QStringLiteral("csv"));
+        if (!anyThere({path})) return {path, false};
+        if (keptIn(path, measured)) return {path, true};
+    }
+}
+
+// The report of the test whose journal is at `journalPath` (a report beside it of its name); empty when
+// there is none (a calibration's journal: its report is named at its end).
+QString reportOfJournal(const QFileInfo& journal) {
+    const QString base = journal.absolutePath() + QLatin1Char('/') + journal.completeBaseName();
+    for (const QString& path : {base + QStringLiteral(".txt"), base})
+        if (QFileInfo(path).isFile() && fileBesideReport(path, QStringLiteral("journal")) == journal.filePath())
+            return path;
+    return {};
+}
+
+// The report of a test its program left mid-run closed as an abort closes it: its end block at the last entry
+// recorded, saying how and where the test ended and what it did not test. What the start says of it: that
+// it is closed, or why it is not (empty, cut: it is left as it is); empty when there is no report to close
+// or it is closed already (a start killed after closing it).
+QString closeReportOfProgramEnded(const QString& reportPath, const TestEnding& ending, const RunResults& results) {
+    if (reportPath.isEmpty() || ending.calibration) return {};
+    const QString shown = native(reportPath);
+    files::FileError err;
+    const std::optional<QByteArray> bytes = files::readFileWhole(reportPath, &err);
+    if (!bytes)
+        return QStringLiteral("its report %1 could not be read and is left as it is: %2").arg(shown, err.text());
+    if (const QString cut = reportCutWhy(*bytes); !cut.isEmpty())
+        return QStringLiteral("its report %1 %2; it is left as it is, its end not written").arg(shown, cut);
+    // closed already (a start killed before the journal went): said as closed when it says the same
+    if (const ReportEnd end = reportEndOf(QString::fromLatin1(*bytes)); end.ended)
+        return end.how == ending.how ? QStringLiteral("its report %1 ends saying so").arg(shown) : QString();
+    const std::vector<RunResults::Entry> entries = results.byTime();
+    const ResultTime at = entries.back().point ? entries.back().point->at : entries.back().event->at;
+    const QString block =
+        reportEndBlock(at.time, float(std::max(at.elapsedS, 0.0)),
+                       {ending.how, ending.untested.isEmpty() ? QString() : ending.untestedLine()}, false);
+    if (!files::appendTextLine(reportPath, block, &err))
+        return QStringLiteral("its report %1 could not be closed: %2").arg(shown, err.text());
+    return QStringLiteral("its report %1 ends saying so").arg(shown);
+}
+
+// keepStoppedRunJournal; a journal whose every entry a results file holds already (whole results a temporary
+// put in place or aside this start, `keptWhole`; the results in place, a run killed before it removed its
+// journal; partial results an earlier start kept, a start killed before it removed it) goes, told once. The
+// partial results are written whole, and the report closed, before the journal goes: a start that cannot
+// write them (a full disk) leaves the journal as it is.
+QString keepJournal(const QString& journalPath, const QHash<QString, qsizetype>& keptWhole, bool closeReport) {
     const QFileInfo info(journalPath);
     if (!info.isFile() || info.isSymLink() || files::heldByAppend(journalPath)) return {};
     const QString shown = native(journalPath);
@@ -299,8 +362,9 @@ QString keepJournal(const QString& journalPath, const QHash<QString, qsizetype>&
                    "the results journal %1 of a run stopped short could not be read and is left as it is: %2")
             .arg(shown, err.text());
     RunResults results;
+    JournalStatements said;
     // the statement of its levelling choices a run begins with alone: a run that measured nothing
-    if (!parseResultsJournal(*bytes, results) || (results.points().empty() && results.events().size() <= 1)) {
+    if (!parseResultsJournal(*bytes, results, &said) || (results.points().empty() && results.events().size() <= 1)) {
         files::removeFile(journalPath);
         return QStringLiteral("removed %1, the results journal of a run that measured nothing").arg(shown);
     }
@@ -308,19 +372,39 @@ QString keepJournal(const QString& journalPath, const QHash<QString, qsizetype>&
         files::removeFile(journalPath);
         return QStringLiteral("removed %1: the whole results kept hold every entry of it").arg(shown);
     }
-    const QString kept = asidePaths({resultsPath}, QStringLiteral("partial results"), info.lastModified()).first();
-    if (!writeResultsCsv(results, kept, &err))
+    if (keptIn(resultsPath, results)) {
+        files::removeFile(journalPath);
+        return QStringLiteral("removed %1: the results %2 hold every entry of it").arg(shown, native(resultsPath));
+    }
+    const PartialResults partial = partialResultsOf(info, results);
+    const qsizetype measured = qsizetype(results.points().size());
+    // a run that ended (its results file not written) has its end in it; one the program's end stopped gets it
+    std::optional<TestEnding> ending;
+    if (!said.runEnded) ending = closeResultsOfProgramEnded(results, said.range, QFileInfo(partial.path).fileName());
+    if (!partial.already && !writeResultsCsv(results, partial.path, &err))
         return QStringLiteral(
                    "the results journal %1 of a run stopped short is left as it is: its partial results %2 "
                    "could not be written: %3")
-            .arg(shown, native(kept), err.text());
+            .arg(shown, native(partial.path), err.text());
+    const QString report =
+        ending && closeReport ? closeReportOfProgramEnded(reportOfJournal(info), *ending, results) : QString();
     files::removeFile(journalPath);
-    return QStringLiteral(
-               "the run \"%1\" stopped before its end: the %2 points it measured are kept as its partial "
-               "results %3")
-        .arg(title)
-        .arg(results.points().size())
-        .arg(native(kept));
+    // told once: a start killed before the journal went told nothing of the partial results it kept
+    const QString line = QStringLiteral(
+                             "the run \"%1\" stopped before its end: the %2 points it measured are kept as its "
+                             "partial results %3")
+                             .arg(title)
+                             .arg(measured)
+                             .arg(native(partial.path));
+    return report.isEmpty() ? line : line + QStringLiteral("; ") + report;
+}
+
+// What a test's report at `path` lost ("is empty: ...", reportCutWhy), when it is one ("<title>.txt"); empty
+// otherwise.
+QString reportCutOf(const QString& path) {
+    if (!path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) || !QFileInfo(path).isFile()) return {};
+    const std::optional<QByteArray> bytes = files::readFileWhole(path);
+    return bytes ? reportCutWhy(*bytes) : QString();
 }
 
 }  // namespace
@@ -340,16 +424,19 @@ KeptAside keepAside(const QStringList& paths, const QString& what) {
     const QStringList names = asidePaths(there, what, latest);
     for (qsizetype i = 0; i < there.size(); ++i) {
         files::FileError err;
-        if (moveTo(there[i], names[i], &err))
+        const QString cut = reportCutOf(there[i]);
+        if (moveTo(there[i], names[i], &err)) {
             out.paths << names[i];
-        else if (out.problem.isEmpty())
+            if (!cut.isEmpty()) out.cut << QStringLiteral("its report %1, kept aside, %2").arg(native(names[i]), cut);
+        } else if (out.problem.isEmpty())
             out.problem = QStringLiteral("%1 could not be kept aside as %2: %3")
                               .arg(native(there[i]), native(names[i]), err.text());
     }
     return out;
 }
 
-QString keepStoppedRunJournal(const QString& journalPath) { return keepJournal(journalPath, {}); }
+// a run about to begin a journal of its name has begun its report anew: that report is its own
+QString keepStoppedRunJournal(const QString& journalPath) { return keepJournal(journalPath, {}, false); }
 
 QStringList keepRunsStoppedShort(const QString& folder) {
     QStringList lines;
@@ -361,7 +448,7 @@ QStringList keepRunsStoppedShort(const QString& folder) {
         if (const QString line = keepWholeResultsTemporary(dir.filePath(name), keptWhole); !line.isEmpty())
             lines << line;
     for (const QString& name : dir.entryList({QStringLiteral("*.journal")}, QDir::Files, QDir::Name))
-        if (const QString line = keepJournal(dir.filePath(name), keptWhole); !line.isEmpty()) lines << line;
+        if (const QString line = keepJournal(dir.filePath(name), keptWhole, true); !line.isEmpty()) lines << line;
     return lines;
 }
 

@@ -111,10 +111,14 @@ void letGoRunFiles(App app);
 // over another file: each renamed "<name> <what> <when>.<extension>" ("Unattended - step 1 earlier attempt
 // 2026-12-16 10-42-05.csv"), <when> the time the latest of them was last written, " (2)", " (3)" ... after it
 // while one of the names is taken, <name> shortened to what the folder takes. The new paths of those that
-// were there (one not there is passed over), or why one could not be kept aside (the others are).
+// were there (one not there is passed over), or why one could not be kept aside (the others are), and what
+// a report among them lost.
 struct KeptAside {
     QStringList paths;
     QString problem;
+    // A test's report kept aside that is empty or cut (model::reportCutWhy: what a power cut leaves of lines
+    // that never reached the disk), a line each: "its report <path>, kept aside, is empty: ...".
+    QStringList cut;
 };
 KeptAside keepAside(const QStringList& paths, const QString& what);
 // "earlier attempt": a plan's step run again keeps the files of its attempt before under this.
@@ -122,10 +126,14 @@ inline const QString kEarlierAttempt = QStringLiteral("earlier attempt");
 
 // What a run stopped short left in `folder` (Reports), kept as files that say what they are, each told in one
 // line: a results journal no run appends to any more (the run killed, crashed, its power cut, or its results
-// file not written) becomes the run's partial results, "<title> partial results <when>.csv" (whole; <when> its
-// last point's), and the journal goes; a results file a write left whole as its temporary (killed before its
-// rename) is put in place where no file has its name, else kept aside as "<title> results <when>.csv" (a
-// journal it holds every entry of then goes: nothing is kept twice). Called at every start before the
+// file not written) becomes the run's partial results, "<title> partial results <when>.csv" (whole; <when> the
+// journal's last write), closed as an abort closes a run's results ("Not tested" above its last point, and
+// "End": the program ended there, where its points are kept: model::closeResultsOfProgramEnded); the test's
+// report beside it gets the end block saying the same (a report empty or cut is left as it is, and the line
+// says so); then the journal goes. A results file a write left whole as its temporary (killed before its
+// rename) is put in place where no file has its name, else kept aside as "<title> results <when>.csv". A
+// journal whose every entry a results file holds already (those results, the results in place, partial
+// results an earlier start kept) goes, told once: nothing is kept twice. Called at every start before the
 // temporaries left there are removed, and by a run about to begin a journal of its name.
 QStringList keepRunsStoppedShort(const QString& folder);
 // The same for the one journal at `journalPath`; empty when there is none (or a run appends to it now).

@@ -557,6 +557,65 @@ QString resultsJournalPath(const QString& reportPath) {
     return fileBesideReport(reportPath, QStringLiteral("journal"));
 }
 
+QByteArray ResultsJournalRows::range(const std::vector<TestSpan>& spans) {
+    if (spans.empty()) return {};
+    QStringList fields{kJournalRange};
+    for (const TestSpan& span : spans)
+        fields << resultNumber(span.startMhz) << resultNumber(span.stopMhz) << span.label << QString::number(span.row)
+               << QString::number(span.sweep) << QString::number(span.position);
+    return csvRow(fields) + "\r\n";
+}
+
+QByteArray ResultsJournalRows::runEnded() { return csvRow({kJournalRunEnded}) + "\r\n"; }
+
+namespace {
+
+// The range a journal's row states (kJournalRange, then six fields a part); none read from a row of another
+// length.
+std::vector<TestSpan> rangeOfRow(const QStringList& row) {
+    constexpr qsizetype kFields = 6;
+    std::vector<TestSpan> spans;
+    if ((row.size() - 1) % kFields != 0) return spans;
+    for (qsizetype i = 1; i + kFields <= row.size(); i += kFields) {
+        bool ok[5] = {};
+        TestSpan span{row[i].toFloat(&ok[0]), row[i + 1].toFloat(&ok[1]), row[i + 2]};
+        span.row = row[i + 3].toInt(&ok[2]);
+        span.sweep = row[i + 4].toInt(&ok[3]);
+        span.position = row[i + 5].toInt(&ok[4]);
+        if (!std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; })) return {};
+        spans.push_back(span);
+    }
+    return spans;
+}
+
+// The same entry of one run, read from two files: its time, where it was and what it was (a point's columns
+// may differ with the columns its file had when it was written).
+bool sameEntry(const ResultPoint& a, const ResultPoint& b) {
+    return a.at == b.at && a.freq == b.freq && a.level == b.level && a.row == b.row && a.sweep == b.sweep &&
+           a.position == b.position;
+}
+bool sameEntry(const ResultEvent& a, const ResultEvent& b) {
+    return a.at == b.at && a.kind == b.kind && a.freq == b.freq && a.text == b.text;
+}
+
+// Whether `in` holds every one of `of`, in its order (each met at most once).
+template <typename T>
+bool holdsInOrder(const std::vector<T>& in, const std::vector<T>& of) {
+    auto at = in.begin();
+    for (const T& wanted : of) {
+        at = std::find_if(at, in.end(), [&wanted](const T& e) { return sameEntry(e, wanted); });
+        if (at == in.end()) return false;
+        ++at;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool holdsEveryEntry(const RunResults& whole, const RunResults& part) {
+    return holdsInOrder(whole.points(), part.points()) && holdsInOrder(whole.events(), part.events());
+}
+
 QByteArray ResultsJournalRows::point(const ResultPoint& p, bool amends) {
     for (const ResultReading& r : p.readings) addColumn(columns_, r);
     if (p.eut) addEutColumns(eut_, *p.eut);
@@ -576,8 +635,9 @@ QByteArray ResultsJournalRows::headedRow(const QStringList& fields, bool amends)
     return bytes + csvRow(fields) + "\r\n";
 }
 
-bool parseResultsJournal(const QByteArray& bytes, RunResults& out) {
+bool parseResultsJournal(const QByteArray& bytes, RunResults& out, JournalStatements* said) {
     out = RunResults{};
+    if (said) *said = {};
     // every append ends its rows: text after the last row's end was cut short
     QByteArray content = bytes.left(bytes.lastIndexOf("\r\n") + 2);
     std::vector<QStringList> rows;
@@ -596,6 +656,14 @@ bool parseResultsJournal(const QByteArray& bytes, RunResults& out) {
         }
         if (row == QStringList{kJournalAmends}) {
             amends = true;
+            continue;
+        }
+        if (row.value(0) == kJournalRange) {
+            if (said) said->range = rangeOfRow(row);
+            continue;
+        }
+        if (row == QStringList{kJournalRunEnded}) {
+            if (said) said->runEnded = true;
             continue;
         }
         RunResults one;

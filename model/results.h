@@ -13,6 +13,7 @@
 //   r.addEvent({.kind = "Pause", .freq = f});
 //   model::saveResultsCsv(r, model::fileBesideReport(store().TestLogFile, "csv"));
 #include "model/eutmonitoring.h"
+#include "model/testending.h"
 #include "platform/files/fileio.h"
 
 #include <QByteArray>
@@ -246,12 +247,22 @@ bool saveResultsCsv(const RunResults& results, const QString& path);
 // once the results file is whole), so a kill, a crash or a power cut keeps every point measured before it.
 // The journal is the results file's rows: its header row first and again whenever a column is added, one
 // row per entry in the order added, and, before the row of a point learnt more of after it was written
-// (its EUT verdict), a row holding kJournalAmends alone: that row replaces the point before.
+// (its EUT verdict), a row holding kJournalAmends alone: that row replaces the point before. Its first row may
+// state the run's range, so that a start closing the results of a run stopped short knows what it did not
+// test: kJournalRange, then for each part of the range (model::TestSpan, in the order the run takes them) its
+// start and stop in MHz, its label, its multi-scan row, sweep and calibration position. A run that ended but
+// whose results file could not be written ends its journal with kJournalRunEnded alone: its end is in it.
 inline const QString kJournalAmends = QStringLiteral("(amends the point before)");
+inline const QString kJournalRange = QStringLiteral("(the run's range)");
+inline const QString kJournalRunEnded = QStringLiteral("(the run ended)");
 QString resultsJournalPath(const QString& reportPath);
 
 class ResultsJournalRows {
 public:
+    // The bytes that state the run's range (none: empty), before its first entry; that the run ended, after
+    // its last.
+    static QByteArray range(const std::vector<TestSpan>& spans);
+    static QByteArray runEnded();
     // The bytes that append the entry: its row, after a header row when its columns are new.
     QByteArray point(const ResultPoint& point, bool amends = false);
     QByteArray event(const ResultEvent& event);
@@ -263,9 +274,19 @@ private:
     QStringList headings_;
 };
 
+// What a journal states beside its entries: the run's range (none: not stated) and that the run ended.
+struct JournalStatements {
+    std::vector<TestSpan> range;
+    bool runEnded = false;
+};
 // The entries a journal holds, as far as its rows can be read (a row cut by a power cut, the last, is left
-// out); false when it holds none.
-bool parseResultsJournal(const QByteArray& bytes, RunResults& out);
+// out), and what it states beside them (`said`); false when it holds no entry.
+bool parseResultsJournal(const QByteArray& bytes, RunResults& out, JournalStatements* said = nullptr);
+
+// Whether `whole` holds every entry of `part` (each point and each event, in the order added: the same time,
+// frequency, level and place in the run; an event's kind and text), as the results a run wrote at its end hold
+// every entry its journal kept.
+bool holdsEveryEntry(const RunResults& whole, const RunResults& part);
 
 // ---- the level table of a calibration, for its report ----------------------------------------------------
 

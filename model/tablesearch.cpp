@@ -155,7 +155,15 @@ QString searchFolder(const TableSearchRules& rules, const TestSettings& s, const
     return found;
 }
 
+// A multi-scan run takes its rows' tables from the folder the multi-scan dialog lists them in.
+TableSearchRules withRowFolder(TableSearchRules r, const TestSettings& s) {
+    if (s.MultiScan) r.NamedFolder = r.SearchFolder = multiScanTableFolder();
+    return r;
+}
+
 }  // namespace
+
+QString multiScanTableFolder() { return defaultTablePath(); }
 
 TableHead headOf(const RadTable& t) {
     TableHead h;
@@ -251,7 +259,7 @@ TableSearchRules radTableRules(const TestSettings& s) {
     r.StepMhzFormat = QStringLiteral("####0.000 ");
     r.StepPercentFormat = QStringLiteral("####0.0 ");
     r.LimitUnit = QStringLiteral("V/m");
-    return r;
+    return withRowFolder(r, s);
 }
 
 TableSearchRules condTableRules(const TestSettings& s) {
@@ -260,9 +268,7 @@ TableSearchRules condTableRules(const TestSettings& s) {
     r.NamedCodeUpTo = 91;
     r.UpperFirst = true;
     r.TrimStoredName = true;
-    // The tables of multi-scan rows are chosen in the Calibrations folder.
-    r.NamedFolder = s.MultiScan ? defaultTablePath() : tableFolderOf(s);
-    r.SearchFolder = tableFolderOf(s);
+    r.NamedFolder = r.SearchFolder = tableFolderOf(s);
     r.MatchDevice = true;
     r.Step = TableSearchRules::StepCheck::ByKind;
     r.OwnKind = QStringLiteral("CND");
@@ -279,7 +285,7 @@ TableSearchRules condTableRules(const TestSettings& s) {
     r.LimitUnit = QStringLiteral("V");
     r.ImpedanceLine = true;
     r.StoreName = true;
-    return r;
+    return withRowFolder(r, s);
 }
 
 TableSearchRules autoTableRules(const TestSettings& autoSettings, const QString& tableExt, qint32 testMethod,
@@ -310,7 +316,7 @@ TableSearchRules autoTableRules(const TestSettings& autoSettings, const QString&
     r.StepPercentFormat = QStringLiteral("#####.00 ");
     r.LimitUnit = QStringLiteral("V");
     r.StoreName = true;
-    return r;
+    return withRowFolder(r, autoSettings);
 }
 
 namespace {

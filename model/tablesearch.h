@@ -95,7 +95,13 @@ struct TableAccess {
 // LimitName the NUL-free limit names are stored back into both records.
 bool findLevelTable(const TableSearchRules& rules, TestSettings& settings, const TableAccess& table);
 
-// The rules of each application.
+// The folder of the multi-scan rows' level tables: the multi-scan dialogs list it for a row's choice and
+// every run reads a row's table there, named or searched, whatever table folder the settings name (the
+// program's Calibrations folder, where the rows' names have always been chosen). A row whose table is not
+// there is not found; no table of its name is taken from another folder.
+QString multiScanTableFolder();
+
+// The rules of each application; a multi-scan run's rules read from multiScanTableFolder().
 TableSearchRules radTableRules(const TestSettings& radSettings);
 TableSearchRules condTableRules(const TestSettings& condSettings);
 // `tableExt` "A4T" or "A5T"; `rowCheck`: the multi-scan row form.

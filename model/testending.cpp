@@ -1,8 +1,11 @@
 #include "model/testending.h"
 
 #include "model/levellingchoices.h"
+#include "model/numtext.h"
 #include "model/results.h"
 #include "model/runsteps.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +54,86 @@ QString runWord(const TestEnding& e) { return e.calibration ? QStringLiteral("ca
 // A row whose EUT monitor failed there tells nothing of the EUT at that frequency: it was not tested.
 bool eutToldAt(const ResultPoint& p) { return !p.eut || p.eut->verdict != EutChannelFailed; }
 
+const QString kEndTestMark = QStringLiteral("End Test - Time: ");
+const QString kKeptAsPartialResults = QStringLiteral("its points are kept as its partial results \"");
+const QChar kRule = QLatin1Char('-');
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool isEndBlockLine(const QString& line) { return line.startsWith(kEndTestMark); }
+bool isRule(const QString& line) { return line.size() >= 10 && line.count(kRule) == line.size(); }
+
+// The file a run's end line names as keeping its points ("...: its points are kept as its partial results
+// "<name>""); empty when it names none.
+QString keptAsIn(const QString& how) {
+    const qsizetype from = how.indexOf(kKeptAsPartialResults);
+    if (from < 0) return {};
+    const qsizetype begin = from + kKeptAsPartialResults.size();
+    const qsizetype end = how.indexOf(QLatin1Char('"'), begin);
+    return end < 0 ? QString() : how.mid(begin, end - begin);
+}
+
 }  // namespace
+
+QString runEndLine(const TestEnd& end, const QString& run) {
+    const QString at = QStringLiteral(" at ") + mhzText(end.freqMhz);
+    const QString why = end.reason.isEmpty() ? QString() : QStringLiteral(": ") + end.reason;
+    switch (end.kind) {
+        case TestEndKind::Finished: break;
+        case TestEndKind::AbortedByOperator: return run + QStringLiteral(" aborted by the operator") + at;
+        case TestEndKind::StoppedByFault: return run + QStringLiteral(" stopped by a fault") + at + why;
+        case TestEndKind::EndedByPlan: return run + QStringLiteral(" ended by the unattended plan") + at + why;
+        case TestEndKind::ProgramEnded: return run + QStringLiteral(" stopped before its end") + at + why;
+    }
+    return {};
+}
+
+QString programEndedReason(const QString& keptAs) {
+    return QStringLiteral("the program ended after the last point measured (killed, crashed or its power cut); ") +
+           kKeptAsPartialResults + keptAs + QLatin1Char('"');
+}
+
+QString reportEndBlock(const QDateTime& endedAt, float elapsedSeconds, const QStringList& howEnded, bool blankFirst) {
+    QString block = blankFirst ? QStringLiteral(" ") + kCrLf : QString();
+    block += kEndTestMark + endedAt.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" - Elapsed Time: ") +
+             SecondsToHms(elapsedSeconds) + kCrLf;
+    for (const QString& line : howEnded)
+        if (!line.isEmpty()) block += line + kCrLf;
+    return block + QString(70, kRule);
+}
+
+bool isReportHeaderLine(const QString& line) { return line.contains(kReportHeaderMark); }
+
+ReportEnd reportEndOf(const QString& reportText) {
+    const QStringList lines = QString(reportText).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (isReportHeaderLine(lines[i])) from = i;
+    ReportEnd end;
+    qsizetype block = -1;
+    for (qsizetype i = from; i < lines.size(); ++i)
+        if (isEndBlockLine(lines[i])) block = i;
+    if (block < 0) return end;
+    end.ended = true;
+    for (qsizetype i = block + 1; i < lines.size() && !isRule(lines[i].trimmed()); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.startsWith(kNotTestedEvent + QLatin1Char(':')))
+            end.untested = line.mid(kNotTestedEvent.size() + 1).trimmed();
+        else if (end.how.isEmpty())
+            end.how = line;
+    }
+    end.keptAs = keptAsIn(end.how);
+    return end;
+}
+
+QString reportCutWhy(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return QStringLiteral("is empty: its lines never reached the disk");
+    if (bytes.contains('\0') || !bytes.endsWith('\n'))
+        return QStringLiteral("is cut: its last lines never reached the disk whole");
+    const QStringList lines = QString::fromLatin1(bytes).split(QLatin1Char('\n'));
+    if (!std::any_of(lines.begin(), lines.end(), [](const QString& l) { return isReportHeaderLine(l); }))
+        return QStringLiteral("is cut: its header never reached the disk whole");
+    return {};
+}
 
 std::vector<TestSpan> sweepSpans(const TestSettings& s, int sweeps) {
     static const QString kSweepLabels[] = {QStringLiteral("first sweep"), QStringLiteral("second sweep")};
@@ -138,21 +220,72 @@ std::optional<TestEnding> endedShort(const RunResults& results) {
     return TestEnding{end->text.trimmed(), end->freq, untested ? untested->text.trimmed() : QString(), calibration};
 }
 
+std::optional<TestEnding> endedShortByReport(const QString& reportText) {
+    if (!reportText.contains(kReportHeaderMark)) return std::nullopt;  // no test's report
+    const ReportEnd end = reportEndOf(reportText);
+    if (end.ended && end.how.isEmpty()) return std::nullopt;
+    if (end.ended) return TestEnding{end.how, std::nullopt, end.untested, false};
+    return TestEnding{QStringLiteral("Test stopped before its end: its report has no end, the program ended during "
+                                     "the test (killed, crashed or its power cut)"),
+                      std::nullopt,
+                      {},
+                      false};
+}
+
+TestEnding closeResultsOfProgramEnded(RunResults& results, const std::vector<TestSpan>& spans, const QString& keptAs) {
+    const std::vector<RunResults::Entry> entries = results.byTime();
+    const ResultPoint* last = results.points().empty() ? nullptr : &results.points().back();
+    const ResultTime at = entries.empty()        ? ResultTime{}
+                          : entries.back().point ? entries.back().point->at
+                                                 : entries.back().event->at;
+    TestEnding ending;
+    ending.calibration = spans.empty() ? last && last->position > 0 : spans.front().position > 0;
+    ending.atMhz = last ? last->freq : spans.empty() ? 0.0f : spans.front().startMhz;
+    // the span its last point was measured in
+    int current = 0;
+    for (std::size_t i = 0; last && i < spans.size(); ++i)
+        if (spans[i].row == last->row && spans[i].sweep == last->sweep && spans[i].position == last->position)
+            current = int(i);
+    ending.untested = untestedText(spans, current, *ending.atMhz, results);
+    const TestEnd end{TestEndKind::ProgramEnded, *ending.atMhz, programEndedReason(keptAs)};
+    ending.how =
+        ending.calibration ? runEndLine(end, QStringLiteral("Calibration")) : runEndLine(end, QStringLiteral("Test"));
+    if (ending.calibration && !spans.empty()) ending.how = calibrationEndText(ending.how, spans.front());
+    const std::optional<float> level = last ? std::optional<float>(last->level) : std::nullopt;
+    if (!ending.untested.isEmpty())
+        results.addEvent(
+            {at, ending.calibration ? kNotCalibratedEvent : kNotTestedEvent, ending.atMhz, level, ending.untested});
+    results.addEvent({at, kEndEvent, ending.atMhz, level, ending.how});
+    return ending;
+}
+
+QString endingDeviation(const TestEnding& ending) {
+    const QString run = runWord(ending);
+    return ending.untested.isEmpty()
+               ? QStringLiteral("The %1 did not run to its end: %2").arg(run, ending.how)
+               : QStringLiteral("%1 (the %2 did not run to its end)").arg(ending.untestedLine(), run);
+}
+
+QString noConformityWhy(const TestEnding& ending) {
+    return QStringLiteral("the %1 did not run to its end. ").arg(runWord(ending)) + ending.text();
+}
+
 QString noConformityWhy(const RunResults& results) {
     const std::optional<TestEnding> ending = endedShort(results);
-    if (!ending) return {};
-    return QStringLiteral("the %1 did not run to its end. ").arg(runWord(*ending)) + ending->text();
+    return ending ? noConformityWhy(*ending) : QString();
 }
 
 QStringList runDeviations(const RunResults& results) {
     QStringList deviations = levellingDeviations(results);
-    if (const std::optional<TestEnding> ending = endedShort(results)) {
-        const QString run = runWord(*ending);
-        deviations << (ending->untested.isEmpty()
-                           ? QStringLiteral("The %1 did not run to its end: %2").arg(run, ending->how)
-                           : QStringLiteral("%1 (the %2 did not run to its end)").arg(ending->untestedLine(), run));
-    }
+    if (const std::optional<TestEnding> ending = endedShort(results)) deviations << endingDeviation(*ending);
     return deviations;
+}
+
+QString resultsFileOfReport(const QString& reportPath, const QString& reportText) {
+    const QString keptAs = reportEndOf(reportText).keptAs;
+    if (!keptAs.isEmpty() && !keptAs.contains(QLatin1Char('/')) && !keptAs.contains(QLatin1Char('\\')))
+        return QFileInfo(reportPath).absolutePath() + QLatin1Char('/') + keptAs;
+    return fileBesideReport(reportPath, QStringLiteral("csv"));
 }
 
 }  // namespace tarvo::model

@@ -11,6 +11,7 @@
 //   if (std::optional<model::TestEnding> e = model::endedShort(results)) ... e->text() ...
 #include "model/testsettings.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,54 @@ inline const QString kNotTestedEvent = QStringLiteral("Not tested");
 inline const QString kNotCalibratedEvent = QStringLiteral("Not calibrated");
 // The end event's text of a test that ran to its end.
 inline const QString kTestFinished = QStringLiteral("Test finished");
+
+// ---- how a run ended, in the one wording its report, its results and its PDF give ------------------------
+
+// Who or what ended a run: it ran to its end; the operator's Abort (the window or the program closed
+// mid-run too); a fault's box; the unattended plan; the program itself ended mid-run (killed, crashed, its
+// power cut), as the next start finds its results journal.
+enum class TestEndKind { Finished, AbortedByOperator, StoppedByFault, EndedByPlan, ProgramEnded };
+struct TestEnd {
+    TestEndKind kind = TestEndKind::Finished;
+    float freqMhz = 0;  // where the run stood: the frequency the generator was last sent (where the EUT failed,
+                        // in a pause for it); for a program that ended, the last point measured
+    QString reason;     // a fault's box, the unattended plan's why, on one line; what a program that ended left
+};
+
+// The line of a run named `run` ("Test", "Calibration") that did not run to its end, saying who ended it and
+// where: "Test aborted by the operator at 123.456 MHz", "Test stopped by a fault at 123.456 MHz: why", "Test
+// ended by the unattended plan at ...: why", "Test stopped before its end at 14.568 MHz: the program ended
+// after the last point measured; ..."; empty for one that finished.
+QString runEndLine(const TestEnd& end, const QString& run);
+
+// Why a run whose program ended mid-run stopped, as the next start closes its files (TestEnd::reason): the
+// program ended after the last point measured, and where its points are kept (the file's name).
+QString programEndedReason(const QString& keptAs);
+
+// The end block of a test's report: "End Test - Time: 12:34:56 - Elapsed Time: 0:02:05" (the moment it ended,
+// and the run's time then), the lines of how it ended when it did not run to its end, and the closing rule;
+// `blankFirst`: a blank line before it (a report that logged no event).
+QString reportEndBlock(const QDateTime& endedAt, float elapsedSeconds, const QStringList& howEnded, bool blankFirst);
+
+// What a test's report text says of its end: the end block after its last header (a report holds one run's
+// lines after each header), and the line of how the run ended in it (empty for one that finished). A report
+// without that block has no end: its run stopped before its end (the program ended mid-run) and nothing
+// closed it.
+struct ReportEnd {
+    bool ended = false;
+    QString how;       // "Test stopped before its end at ...", "Test aborted by the operator at ..."
+    QString untested;  // its "Not tested" line's range, when it has one
+    QString keptAs;    // the partial results file its points are kept in, when it names one
+};
+ReportEnd reportEndOf(const QString& reportText);
+// The first line of a test's report header ("<standard>   -   T a r v o  Fendra "): a run's lines begin there.
+bool isReportHeaderLine(const QString& line);
+inline const QString kReportHeaderMark = QStringLiteral("   -   T a r v o  Fendra");
+
+// Why a test's report cannot be closed as it stands: it "is empty: ...", or it "is cut: ..." (its last line
+// never ended, bytes the disk never got, a header that never ended): what a power cut leaves of lines that had
+// not reached the disk; empty for one whole.
+QString reportCutWhy(const QByteArray& bytes);
 
 // A part of a test's frequency range: a sweep from its start to its stop, or a CW frequency (start and
 // stop alike); `label` names it among several ("row 2", "second sweep"), empty for a test's one sweep;
@@ -77,6 +126,18 @@ struct TestEnding {
 // fault or a failed EUT channel, ended by the unattended plan); none for one that ran to its end, or
 // results that name no end (a calibration that finished).
 std::optional<TestEnding> endedShort(const RunResults& results);
+// The same of a test by its report's text (its results not at hand, or naming no end): the line of its end
+// block, or for a report that has no end, "Test stopped before its end: its report has no end ..."; none for a
+// report whose run ran to its end, or a text that is no test's report (no header: a calibration's).
+std::optional<TestEnding> endedShortByReport(const QString& reportText);
+
+// ---- the end a start gives a run its program left mid-run ------------------------------------------------
+
+// The results of a run whose program ended mid-run (read back from its journal) closed as an abort closes them:
+// the part of its range (`spans`) above its last point measured as "Not tested" ("Not calibrated"), and the end
+// event naming it (runEndLine of ProgramEnded, a calibration's with its sweep as set), both at the last
+// entry's time, frequency and level. `keptAs`: the file its points are kept in. How it ended.
+TestEnding closeResultsOfProgramEnded(RunResults& results, const std::vector<TestSpan>& spans, const QString& keptAs);
 
 // Why the results allow no statement of conformity over the test's range: the test did not run to its
 // end ("the test did not run to its end. Test aborted by the operator at ... Not tested: ..."); empty when
@@ -87,5 +148,14 @@ QString noConformityWhy(const RunResults& results);
 // (levellingDeviations) and, for a test or a calibration that did not run to its end, the range it did not
 // test or calibrate ("Not tested: 112.568 MHz to 200.000 MHz (the test did not run to its end)").
 QStringList runDeviations(const RunResults& results);
+// The deviation of a test or calibration that did not run to its end: the range it did not test ("Not tested:
+// 112.568 MHz to 200.000 MHz (the test did not run to its end)"), or how it ended when that is not known.
+QString endingDeviation(const TestEnding& ending);
+// Why a run that did not run to its end states no conformity: "the test did not run to its end. " and how.
+QString noConformityWhy(const TestEnding& ending);
+
+// The results file of a test's report: the partial results its end names (a run its program's end stopped,
+// closed by the next start), else the results beside it (fileBesideReport).
+QString resultsFileOfReport(const QString& reportPath, const QString& reportText);
 
 }  // namespace tarvo::model

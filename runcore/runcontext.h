@@ -33,14 +33,10 @@ struct GlobalStore;
 
 namespace tarvo::runcore {
 
-// How a test ended, for the last lines of its report and the end event of its results (runend.h).
-enum class TestEndKind { Finished, AbortedByOperator, StoppedByFault, EndedByPlan };
-struct TestEnd {
-    TestEndKind kind = TestEndKind::Finished;
-    float freqMhz = 0;  // where the test stood: the frequency the generator was last sent (runresults.h
-                        // pausedAtFrequency: where the EUT failed, in a pause for it)
-    QString reason;     // a fault's box, the unattended plan's why, on one line
-};
+// How a test ended, for the last lines of its report and the end event of its results (runend.h): the one
+// wording of model/testending.h.
+using TestEndKind = model::TestEndKind;
+using TestEnd = model::TestEnd;
 
 // The timers of a run's step chain.
 enum class StepTimer { Probe, Dwell, Continue };

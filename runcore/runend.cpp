@@ -70,19 +70,7 @@ TestEnd takeTestEnd(RunContext& ctx) {
     return {TestEndKind::Finished, freq, {}};
 }
 
-QString testEndLine(const TestEnd& end) { return runEndLine(end, QStringLiteral("Test")); }
-
-QString runEndLine(const TestEnd& end, const QString& run) {
-    const QString at = QStringLiteral(" at ") + driverlink::frequencyText(end.freqMhz);
-    const QString why = end.reason.isEmpty() ? QString() : QStringLiteral(": ") + end.reason;
-    switch (end.kind) {
-        case TestEndKind::Finished: break;
-        case TestEndKind::AbortedByOperator: return run + QStringLiteral(" aborted by the operator") + at;
-        case TestEndKind::StoppedByFault: return run + QStringLiteral(" stopped by a fault") + at + why;
-        case TestEndKind::EndedByPlan: return run + QStringLiteral(" ended by the unattended plan") + at + why;
-    }
-    return {};
-}
+QString testEndLine(const TestEnd& end) { return model::runEndLine(end, QStringLiteral("Test")); }
 
 QString oneLine(const QString& text) {
     const auto endsAPhrase = [](const QString& t) {

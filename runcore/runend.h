@@ -69,8 +69,6 @@ TestEnd takeTestEnd(RunContext& ctx);
 // the operator at ...", "Test stopped by a fault at ...: why", "Test ended by the unattended plan at ...:
 // why"); empty for one that finished.
 QString testEndLine(const TestEnd& end);
-// The same of a run named `run` ("Calibration aborted by the operator at ...").
-QString runEndLine(const TestEnd& end, const QString& run);
 // A box's text on one line: its lines trimmed, joined by a blank after a full stop or a colon, by "; "
 // otherwise.
 QString oneLine(const QString& text);

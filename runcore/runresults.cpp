@@ -71,6 +71,7 @@ struct Journal {
     std::size_t points = 0, events = 0;      // the entries of theResults() journaled
     std::optional<model::ResultPoint> last;  // the last point journaled, as its row has it
     bool complete = true;                    // every entry went on the disk
+    QByteArray range;                        // the run's range, stated before its first entry
 };
 
 Journal& journal() {
@@ -107,7 +108,7 @@ void journalNewEntries() {
     Journal& j = journal();
     if (!journalOpen()) return;
     const model::RunResults& r = model::theResults();
-    QByteArray bytes;
+    QByteArray bytes = j.range;
     if (j.last && j.points > 0 && j.points <= r.points().size() && r.points()[j.points - 1] != *j.last) {
         j.last = r.points()[j.points - 1];
         bytes += j.rows.point(*j.last, true);
@@ -117,14 +118,20 @@ void journalNewEntries() {
         j.last = r.points()[j.points];
         bytes += j.rows.point(*j.last);
     }
-    if (!bytes.isEmpty() && !j.file.append(bytes)) j.complete = false;
+    if (bytes.isEmpty()) return;
+    if (j.file.append(bytes))
+        j.range.clear();
+    else
+        j.complete = false;
 }
 
-// The run's journal, at `path`, begins with the run's first entry beyond its statement.
-void beginJournal(const QString& path) {
+// The run's journal, at `path`, begins with the run's first entry beyond its statement, after the run's range
+// (`spans`), so that a start closing what the run left knows what it did not test.
+void beginJournal(const QString& path, const std::vector<model::TestSpan>& spans) {
     Journal& j = journal();
     j.file.close();
     j.rows = {};
+    j.range = model::ResultsJournalRows::range(spans);
     j.points = j.events = 0;
     j.last.reset();
     j.complete = true;
@@ -137,6 +144,9 @@ void beginJournal(const QString& path) {
 QString endJournal(bool resultsKept) {
     Journal& j = journal();
     journalNewEntries();
+    // its end is in it: the next start keeps it as it is, not as a run the program's end stopped
+    if (!resultsKept && j.file.isOpen() && j.complete && !j.file.append(model::ResultsJournalRows::runEnded()))
+        j.complete = false;
     const QString kept = !resultsKept && j.file.isOpen() && j.complete ? j.path : QString();
     if (resultsKept)
         j.file.closeAndRemove();
@@ -162,7 +172,7 @@ void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> pass
                                   .freq = {},
                                   .level = {},
                                   .text = model::levellingStatementLine(ctx.choices(), !ctx.testReportOpen)});
-    beginJournal(journalPathOf(ctx));
+    beginJournal(journalPathOf(ctx), ctx.testSpans);
     beginProgress(ctx, kind, std::move(passes), model::runTimes().startMs());
 }
 

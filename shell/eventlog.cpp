@@ -6,6 +6,7 @@
 #include "model/numtext.h"
 #include "model/results.h"
 #include "model/runtimes.h"
+#include "model/testending.h"
 #include "model/textfiles.h"
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
@@ -335,13 +336,10 @@ void EventLogWindow::printVurizorTestData() {
 
 void EventLogWindow::EndTestLog(Form*, const QString& howEnded) {
     const GlobalStore& s = store();
-    QString block = s.LogEventCount == 0 ? QStringLiteral(" ") + CRLF : QString();
     // the time the test ended (its RF off, before the boxes of its end), and the elapsed time it ended with
-    block += QStringLiteral("End Test") + QStringLiteral(" - Time: ") + timeOfDayText(model::runTimes().endTime()) +
-             QStringLiteral(" - Elapsed Time: ") + model::SecondsToHms(s.TestStartTime) + CRLF;
-    if (!howEnded.isEmpty()) block += howEnded + CRLF;
-    block += QString(70, QLatin1Char('-'));
-    model::AppendToFile(s.TestLogFile, block, false);
+    model::AppendToFile(
+        s.TestLogFile,
+        model::reportEndBlock(model::runTimes().endTime(), s.TestStartTime, {howEnded}, s.LogEventCount == 0), false);
     unloadWhenHidden();
 }
 

@@ -1,5 +1,6 @@
 #include "shell/pdfreport.h"
 
+#include "model/levellingchoices.h"
 #include "model/modelmessages.h"
 #include "model/testending.h"
 #include "shell/calchange.h"
@@ -288,12 +289,34 @@ private:
 
 QString reportFileText(const QString& path) { return files::readTextLines(path).join(QLatin1Char('\n')); }
 
+namespace {
+
+// How the run of a report ended short: as its results say, else as its report's text says (a report with no
+// end: its program ended mid-run and nothing closed it).
+std::optional<model::TestEnding> endingOf(const PdfReport& report) {
+    if (report.results)
+        if (std::optional<model::TestEnding> ending = model::endedShort(*report.results)) return ending;
+    return model::endedShortByReport(report.reportText);
+}
+
+// Why no conformity is stated when the report's text alone says its run stopped short (its results name no
+// end, or are not at hand); empty otherwise, where the results say it themselves.
+QString noStatementByReport(const PdfReport& report) {
+    if (report.results && model::endedShort(*report.results)) return {};
+    const std::optional<model::TestEnding> ending = model::endedShortByReport(report.reportText);
+    return ending ? model::noConformityWhy(*ending) : QString();
+}
+
+}  // namespace
+
 QStringList runDeviationsOf(const PdfReport& report) {
-    return report.results ? model::runDeviations(*report.results) : QStringList();
+    QStringList deviations = report.results ? model::levellingDeviations(*report.results) : QStringList();
+    if (const std::optional<model::TestEnding> ending = endingOf(report)) deviations << model::endingDeviation(*ending);
+    return deviations;
 }
 
 QString endedShortOf(const PdfReport& report) {
-    const std::optional<model::TestEnding> ending = report.results ? model::endedShort(*report.results) : std::nullopt;
+    const std::optional<model::TestEnding> ending = endingOf(report);
     return ending ? ending->text() : QString();
 }
 
@@ -363,7 +386,8 @@ void drawReportOn(pdf::Pages& pages, const PdfReport& report, const std::vector<
     if (report.lab) {
         // the statement, the uncertainty and the signatures on a page of their own, after every table
         pages.newPage(QPageLayout::Portrait);
-        for (const ReportBlock& b : closingBlocks(*report.lab, report.results.get())) drawBlock(pages, b);
+        for (const ReportBlock& b : closingBlocks(*report.lab, report.results.get(), noStatementByReport(report)))
+            drawBlock(pages, b);
     }
     pages.onRowDrawn({});
 }
@@ -523,7 +547,7 @@ PdfReport sectionReportOf(const QString& reportPath, ResultsFileRead read) {
         r.results = std::make_shared<const model::RunResults>(model::theResults());
         return r;
     }
-    r.resultsFile = model::fileBesideReport(reportPath, QStringLiteral("csv"));
+    r.resultsFile = model::resultsFileOfReport(reportPath, r.reportText);
     if (read == ResultsFileRead::Now) readResultsFileOf(r);
     return r;
 }

@@ -1,6 +1,7 @@
 #include "shell/reportheader.h"
 
 #include "model/displaysetting.h"
+#include "model/testending.h"
 #include "model/testfacts.h"
 #include "platform/files/vbnum.h"
 
@@ -222,7 +223,7 @@ QString numberText(float value) {
 
 QString composeReportHeader(const ReportContext& c, const ReportEntries& e) {
     const model::TestSettings& s = c.settings;
-    QString out = fieldText(s.StandardName) + QStringLiteral("   -   T a r v o  Fendra ") + CRLF + CRLF;
+    QString out = fieldText(s.StandardName) + model::kReportHeaderMark + QStringLiteral(" ") + CRLF + CRLF;
     out += QStringLiteral("Date: ") + e.date + CRLF;
     out += QStringLiteral("Time: ") + e.time + CRLF + CRLF;
     out += typedLine(QStringLiteral("Company name:"), model::InfoText::Company, e.company);

@@ -174,4 +174,18 @@ void storeTableName(const Form& window, model::TestSettings& settings) {
     settings.TableName.set(name);
 }
 
+bool takeChosenTableName(Form& window, const QString& name) {
+    auto* box = window.textBox(QStringLiteral("tbMakeFile"));
+    if (!box) return false;
+    QString shown = box->text().left(8);
+    while (shown.endsWith(QLatin1Char(' '))) shown.chop(1);
+    if (shown == name) {
+        MsgBox(QStringLiteral("Files cannot have the same name"), vbInformation, DefaultMsgTitle);
+        return false;
+    }
+    if (!model::acceptTableName(name.trimmed())) return false;
+    box->setText(name.trimmed() + QStringLiteral("  "));
+    return true;
+}
+
 }  // namespace tarvo::windows

@@ -134,5 +134,10 @@ void storeAmplifierName(Form& window, model::DisplaySetting& display);
 // The table-name box tbMakeFile left: a name that would leave the table folder is refused with its
 // message and nothing changes; any other name (an empty one too) becomes the settings' table name.
 void storeTableName(const Form& window, model::TestSettings& settings);
+// The name a calibration's "..." save dialog gave (without extension) into the table-name box tbMakeFile,
+// trimmed and followed by two blanks. Refused, the box as it was: the name the box already shows (its first
+// eight letters, "Files cannot have the same name"), or one the settings cannot keep (the reason told where
+// it is chosen, not at Start Cal). False when refused.
+bool takeChosenTableName(Form& window, const QString& name);
 
 }  // namespace tarvo::windows

@@ -16,6 +16,7 @@
 #include "platform/forms/units.h"
 #include "shell/infodialog.h"
 #include "store/store.h"
+#include "windows/boxrules.h"
 #include "windows/tableedit.h"
 
 #include <QDir>
@@ -478,14 +479,7 @@ void TableEditor::cmdMakeFileClick() {
         MsgBox(QStringLiteral("No File table name selected."), vbInformation, DefaultMsgTitle);
         return;
     }
-    QString shownName = name->text().left(8);
-    while (shownName.endsWith(QLatin1Char(' '))) shownName.chop(1);
-    if (shownName == stem) {
-        MsgBox(QStringLiteral("Files cannot have the same name"), vbInformation, DefaultMsgTitle);
-        return;
-    }
-    if (!model::acceptTableName(stem)) return;
-    name->setText(stem + QStringLiteral("  "));
+    windows::takeChosenTableName(w_, stem);
 }
 
 // ---- options -------------------------------------------------------------------------------------------

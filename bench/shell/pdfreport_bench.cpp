@@ -4,11 +4,19 @@
 // as the program makes it before it writes it (real time and the process's CPU).
 #include "bench/common/smoke.h"
 #include "model/uncertainty.h"
+#include "platform/files/programfolder.h"
+#include "platform/forms/dialogs.h"
+#include "shell/pdfjob.h"
 #include "shell/pdfreport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -90,6 +98,42 @@ BENCHMARK(BM_PdfWithALongContributionName)
     ->Iterations(benchutil::iterations(2))
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+// The window while the PDF of the 7,000-row calibration is made off its thread, as File > "PDF report"
+// makes it: the largest gap between the ticks of a 10 ms timer of the window's thread, from the asking to
+// the file written (the goal is 100 ms), in the counter "largest_gap_ms".
+void BM_WindowWhileAPdfIsMade(benchmark::State& state) {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    setDialogService(&dialogs);
+    files::setProgramFolder(dir.path());
+    QDir(dir.path()).mkpath(QStringLiteral("Reports"));
+    shell::PdfReport report;
+    report.title = "CAL7000";
+    report.chart = chart();
+    report.results = std::make_shared<const model::RunResults>(calibration(7000));
+    qint64 largestGap = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QElapsedTimer sinceTick;
+        bool asked = false;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            largestGap = std::max(largestGap, sinceTick.restart());
+            if (!asked) {
+                asked = true;
+                shell::startPdfReport(report, dir.filePath(QStringLiteral("Reports/CAL7000.pdf")));
+            }
+            if (!shell::pdfReportBeingMade()) loop.quit();
+        });
+        sinceTick.start();
+        tick.start(10);
+        loop.exec();
+    }
+    setDialogService(nullptr);
+    state.counters["largest_gap_ms"] = double(largestGap);
+}
+BENCHMARK(BM_WindowWhileAPdfIsMade)->Unit(benchmark::kMillisecond)->Iterations(benchutil::iterations(2))->UseRealTime();
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "runcore/runresults.h"
 #include "runcore/tablefolder.h"
 #include "store/store.h"
+#include "windows/boxrules.h"
 
 #include <QFileInfo>
 
@@ -55,14 +56,7 @@ void Calibration::makeFileClick() {
         MsgBox(QStringLiteral("No File table name selected."), vbInformation, DefaultMsgTitle);
         return;
     }
-    QString present = textOf(w_, "tbMakeFile").left(8);
-    while (present.endsWith(QLatin1Char(' '))) present.chop(1);
-    if (present == name) {
-        MsgBox(QStringLiteral("Files cannot have the same name"), vbInformation, DefaultMsgTitle);
-        return;
-    }
-    if (!model::acceptTableName(name.trimmed())) return;
-    setTextOf(w_, "tbMakeFile", name.trimmed() + QStringLiteral("  "));
+    windows::takeChosenTableName(w_, name);
 }
 
 // ---- start and abort --------------------------------------------------------------------------------------------

@@ -218,6 +218,36 @@ TEST(model_Results, TheJournalWrittenEntryByEntryReadsBackAsTheResults) {
     EXPECT_FALSE(parseResultsJournal({}, back));
 }
 
+// A journal states the run's range before its first entry (what a start closing it says the run did not
+// test) and, for a run that ended whose results could not be written, that it ended; read back beside the same
+// entries. The results a run wrote hold every entry of its journal; the results of another run do not.
+TEST(model_Results, AJournalStatesTheRunsRangeAndItsEnd) {
+    const RunResults run = watchedRun();
+    std::vector<TestSpan> spans{{80, 200, "row 1"}, {900, 900, "row 2"}};
+    spans[0].row = 1;
+    spans[1].row = 2;
+    ResultsJournalRows rows;
+    QByteArray journal = ResultsJournalRows::range(spans);
+    for (const RunResults::Entry& e : run.byTime()) journal += e.event ? rows.event(*e.event) : rows.point(*e.point);
+    RunResults back;
+    JournalStatements said;
+    ASSERT_TRUE(parseResultsJournal(journal, back, &said));
+    EXPECT_EQ(back, run);
+    EXPECT_EQ(said.range, spans);
+    EXPECT_FALSE(said.runEnded);
+    ASSERT_TRUE(parseResultsJournal(journal + ResultsJournalRows::runEnded(), back, &said));
+    EXPECT_TRUE(said.runEnded);
+    EXPECT_EQ(back, run);
+
+    RunResults whole;
+    ASSERT_TRUE(parseResultsCsv(resultsCsv(run), whole));
+    whole.addEvent({at(9, 9.0), "End", 81.6f, -12, "Test finished"});
+    EXPECT_TRUE(holdsEveryEntry(whole, back));
+    RunResults later = back;
+    later.addPoint({.at = at(10, 10.0), .freq = 82, .level = -12, .readings = {}});
+    EXPECT_FALSE(holdsEveryEntry(whole, later)) << "a point the results do not hold";
+}
+
 TEST(model_Results, TheMonitoringOfTheRunIsClearedByItsBegin) {
     RunResults r = watchedRun();
     r.monitoring = EutMonitoring{};

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <functional>
 #include <memory>
 
@@ -37,6 +38,17 @@ RadTable radTable(float start, float stop, float level) {
     t.Level = level;
     t.StepInPercent = -1;
     t.Kind.set("RAD");
+    return t;
+}
+
+// An automotive table in 1 % steps for a current limit.
+std::unique_ptr<AutoTable> autoTable(float start, float stop, float level, const char* limit) {
+    auto t = std::make_unique<AutoTable>();
+    t->StartFreq = start;
+    t->StopFreq = stop;
+    t->Step = 1;
+    t->TestLevel = level;
+    t->LimitName.set(QString::fromLatin1(limit));
     return t;
 }
 
@@ -192,11 +204,10 @@ TEST_F(model_TableSearch, SeveralMatches) {
 }
 
 TEST_F(model_TableSearch, AFoundTableIsReadInTheFolderSearched) {
-    // Conducted: the set-up's table folder is searched, also for a multi-scan set-up.
+    // Conducted: the set-up's table folder is searched.
     put(QStringLiteral("Tables/Mine/mine.FCT"), condTable(0.15f, 230, 10));
     TestSettings s = condSetup();
     s.TablePath.set(path("Tables/Mine/"));
-    s.MultiScan = -1;
     EXPECT_TRUE(CondFindMatchingTable(s, condData));
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(s.TableName.trimmed(), QStringLiteral("mine"));
@@ -213,15 +224,90 @@ TEST_F(model_TableSearch, AFoundTableIsReadInTheFolderSearched) {
     EXPECT_EQ(boxes.count(), 0);
 }
 
-TEST_F(model_TableSearch, NamedConductedTableOfAMultiScanSetUpIsInCalibrations) {
-    put(QStringLiteral("Calibrations/T1.FCT"), condTable(0.15f, 230, 10));
-    TestSettings s = condSetup("T1");
-    s.TablePath.set(path("Tables/Mine/"));
-    EXPECT_FALSE(CondFindMatchingTable(s, condData));
-    EXPECT_EQ(lastText(), QStringLiteral("This TABLE cannot be found"));
-    s.MultiScan = -1;
-    EXPECT_TRUE(CondFindMatchingTable(s, condData));
-    EXPECT_EQ(condData, condTable(0.15f, 230, 10));
+// A lab with a table folder of its own beside Calibrations, each holding a table "T1" that fits the set-up
+// (the table folder's 15 dB higher). A multi-scan row's table, named or searched, is read in Calibrations,
+// where the multi-scan dialog lists it, in each application; a single scan reads its named table in the
+// settings' table folder. A row whose table is only in the table folder is not found.
+TEST_F(model_TableSearch, AMultiScanRowsTableIsReadInCalibrations) {
+    enum class Kind { Rad, Cond, Auto };
+    struct Case {
+        const char* name;
+        Kind kind;
+        const char* tableName;  // "None": searched
+        bool multiScan;
+        bool fromCalibrations;  // else from the table folder
+    };
+    const Case cases[] = {
+        {"RadiatedRowNamed", Kind::Rad, "T1", true, true},
+        {"ConductedRowNamed", Kind::Cond, "T1", true, true},
+        {"AutomotiveRowNamed", Kind::Auto, "T1", true, true},
+        {"ConductedRowSearched", Kind::Cond, "None", true, true},
+        {"AutomotiveRowSearched", Kind::Auto, "None", true, true},
+        {"RadiatedSingleScanNamed", Kind::Rad, "T1", false, false},
+        {"ConductedSingleScanNamed", Kind::Cond, "T1", false, false},
+        {"AutomotiveSingleScanNamed", Kind::Auto, "T1", false, false},
+    };
+    // The table of the case's application, every level `dbm`.
+    auto tableOf = [](Kind kind, qint16 dbm) -> QByteArray {
+        switch (kind) {
+            case Kind::Rad: {
+                RadTable t = radTable(80, 1000, 10);
+                t.Words.fill(qint16(dbm * 10));
+                return recordBytes(t);
+            }
+            case Kind::Cond: {
+                CondTable t = condTable(0.15f, 230, 10);
+                t.Levels.fill(qint16(dbm * 10));
+                return recordBytes(t);
+            }
+            case Kind::Auto: break;
+        }
+        auto t = autoTable(0.15f, 230, 10, "ISO_A");
+        t->Device.set("CDN M3");
+        t->Levels.fill(qint16(dbm * 10));
+        return recordBytes(*t);
+    };
+    const QString extensions[] = {QStringLiteral(".FAC"), QStringLiteral(".FCT"), QStringLiteral(".A4T")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = QStringLiteral("T1") + extensions[int(c.kind)];
+        putFile(QStringLiteral("Calibrations/") + file, tableOf(c.kind, -20));
+        putFile(QStringLiteral("Tables/Mine/") + file, tableOf(c.kind, -5));
+        TestSettings s = c.kind == Kind::Rad ? radSetup(c.tableName) : condSetup(c.tableName);
+        s.TablePath.set(path("Tables/Mine/"));
+        s.MultiScan = c.multiScan ? -1 : 0;
+        boxes.clearRecords();
+        QByteArray read;
+        switch (c.kind) {
+            case Kind::Rad:
+                ASSERT_TRUE(FindCalTable(s, radData));
+                read = recordBytes(radData);
+                break;
+            case Kind::Cond:
+                ASSERT_TRUE(CondFindMatchingTable(s, condData));
+                read = recordBytes(condData);
+                break;
+            case Kind::Auto:
+                ASSERT_TRUE(AutoFindMatchingTable(s, *autoData, AutoBciTableExt, 2, 0));
+                read = recordBytes(*autoData);
+                break;
+        }
+        EXPECT_EQ(read, tableOf(c.kind, c.fromCalibrations ? -20 : -5));
+        EXPECT_EQ(boxes.count(), 0) << lastText().toStdString();
+
+        // the row's table only in the table folder: not found, and no table of its name taken
+        if (!c.multiScan || QLatin1String(c.tableName) != QLatin1String("T1")) continue;
+        QFile::remove(path(QStringLiteral("Calibrations/") + file));
+        boxes.clearRecords();
+        bool found = true;
+        switch (c.kind) {
+            case Kind::Rad: found = FindCalTable(s, radData); break;
+            case Kind::Cond: found = CondFindMatchingTable(s, condData); break;
+            case Kind::Auto: found = AutoFindMatchingTable(s, *autoData, AutoBciTableExt, 2, 0); break;
+        }
+        EXPECT_FALSE(found);
+        EXPECT_EQ(lastText(), QStringLiteral("This TABLE cannot be found"));
+    }
 }
 
 TEST_F(model_TableSearch, AnUnreadableListedTableIsSkipped) {
@@ -388,12 +474,7 @@ TEST_F(model_TableSearch, AutomotiveMatchingByLimitOrLevel) {
 }
 
 TEST_F(model_TableSearch, AutomotiveValuesText) {
-    auto t = std::make_unique<AutoTable>();
-    t->StartFreq = 0.15f;
-    t->StopFreq = 200;
-    t->Step = 1;
-    t->TestLevel = 90;
-    t->LimitName.set("ISO_A");
+    auto t = autoTable(0.15f, 200, 90, "ISO_A");
     put(QStringLiteral("Calibrations/T1.A5T"), *t);
     TestSettings s = condSetup("T1");
     s.TestLevel = 100;

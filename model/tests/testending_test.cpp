@@ -208,5 +208,116 @@ TEST(model_TestEnding, ATestStoppedShortStatesNoConformityAndNamesTheRangeNotTes
     }
 }
 
+// A run its program left mid-run (its journal read back at the next start) is closed as an abort closes one:
+// "Not tested" above its last point (a calibration's "Not calibrated", with its sweep as set) and the end event
+// naming where it stopped and where its points are kept, at the last entry's time, frequency and level; the
+// end block its report gets says the same, and a report read back gives them again, with the file its points
+// are kept in, which its PDF reads.
+TEST(model_TestEnding, ARunItsProgramLeftMidRunIsClosedAsAnAbortIsClosed) {
+    struct Case {
+        const char* name;
+        std::vector<TestSpan> spans;
+        int sweep, position;
+        const char* how;
+        const char* untested;
+    };
+    const char* kept = "T partial results 2026-12-16 18-21-57.csv";
+    const Case cases[] = {
+        {"a sweep", sweepSpans(singleSweep(10, 30), 1), 0, 0,
+         "Test stopped before its end at 14.568 MHz: the program ended after the last point measured (killed, "
+         "crashed or its power cut); its points are kept as its partial results \"T partial results 2026-12-16 "
+         "18-21-57.csv\"",
+         "above 14.568 MHz to 30.000 MHz"},
+        {"the first of two sweeps", sweepSpans(singleSweep(10, 30), 2), 1, 0, nullptr,
+         "above 14.568 MHz to 30.000 MHz (first sweep), 10.000 MHz to 30.000 MHz (second sweep)"},
+        {"a calibration", positionSpans(singleSweep(10, 30), 1), 0, 1, nullptr, "above 14.568 MHz to 30.000 MHz"},
+        {"a journal that states no range", {}, 0, 0, nullptr, ""},
+    };
+    const QDateTime began(QDate(2026, 12, 16), QTime(18, 21, 45));
+    for (const Case& c : cases) {
+        RunResults r;
+        r.addEvent({{began, 0}, kLevellingEvent, {}, {}, "computed"});
+        for (int i = 0; i < 3; ++i)
+            r.addPoint({.at = {began.addSecs(i + 1), double(i + 1)},
+                        .freq = 10.0f + 2.284f * float(i),
+                        .level = -10.0f - float(i),
+                        .readings = {},
+                        .position = c.position,
+                        .sweep = c.sweep});
+        const TestEnding e = closeResultsOfProgramEnded(r, c.spans, QString::fromLatin1(kept));
+        if (c.how) {
+            EXPECT_EQ(e.how, QLatin1String(c.how)) << c.name;
+        }
+        EXPECT_EQ(e.calibration, c.position > 0) << c.name;
+        if (c.position > 0) {
+            EXPECT_TRUE(e.how.startsWith("Calibration stopped before its end at 14.568 MHz") &&
+                        e.how.endsWith("(the sweep set from 10.000 MHz to 30.000 MHz)"))
+                << e.how.toStdString();
+        }
+        EXPECT_EQ(e.untested, QLatin1String(c.untested)) << c.name;
+        // the results: read back as an abort's are
+        RunResults read;
+        ASSERT_TRUE(parseResultsCsv(resultsCsv(r), read)) << c.name;
+        const std::optional<TestEnding> ended = endedShort(read);
+        ASSERT_TRUE(ended) << c.name;
+        EXPECT_EQ(ended->how, e.how) << c.name;
+        EXPECT_EQ(ended->untested, e.untested) << c.name;
+        const ResultEvent& end = read.events().back();
+        EXPECT_EQ(end.at, (ResultTime{began.addSecs(3), 3})) << c.name;
+        EXPECT_EQ(end.freq, std::optional<float>(14.568f)) << c.name;
+        EXPECT_EQ(end.level, std::optional<float>(-12.0f)) << c.name;
+        if (e.calibration) continue;
+        // the report's end block, and the report read back
+        const QString report =
+            QStringLiteral("IEC 61000-4-3") + kReportHeaderMark + " \r\n\r\nTest settings:\r\n\r\n" +
+            reportEndBlock(end.at.time, 3, {e.how, e.untested.isEmpty() ? "" : e.untestedLine()}, false) + "\r\n";
+        EXPECT_TRUE(report.contains("End Test - Time: 18:21:48 - Elapsed Time: 00:00:03\r\n" + e.how + "\r\n"))
+            << report.toStdString();
+        const ReportEnd back = reportEndOf(report);
+        EXPECT_TRUE(back.ended);
+        EXPECT_EQ(back.how, e.how) << c.name;
+        EXPECT_EQ(back.untested, e.untested) << c.name;
+        EXPECT_EQ(back.keptAs, QLatin1String(kept)) << c.name;
+        EXPECT_EQ(resultsFileOfReport("/lab/Reports/T.txt", report), QStringLiteral("/lab/Reports/") + kept);
+    }
+}
+
+// What a report's text says of its run's end, for the PDF made of it: a report with no end block after its last
+// header stopped before its end (its program ended mid-run and nothing closed it), never "none"; one that
+// finished, or a text that is no test's report (a calibration's), says nothing; and a report empty or cut by a
+// power cut is told as such.
+TEST(model_TestEnding, AReportWithNoEndStoppedBeforeItsEnd) {
+    const QString header = QStringLiteral("IEC 61000-4-3") + kReportHeaderMark + " \r\n\r\nTest settings:\r\n\r\n";
+    const QString finished = header + reportEndBlock(QDateTime::currentDateTime(), 12, {}, true) + "\r\n";
+    const QString aborted = header + reportEndBlock(QDateTime::currentDateTime(), 12,
+                                                    {"Test aborted by the operator at 20.000 MHz"}, false);
+    struct Case {
+        const char* name;
+        QString text;
+        const char* how;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"no end", header + "Event 1 ...\r\n", "Test stopped before its end: its report has no end"},
+        {"finished, then a run appended with no end", finished + header,
+         "Test stopped before its end: its report has no end"},
+        {"finished", finished, nullptr},
+        {"aborted", aborted, "Test aborted by the operator at 20.000 MHz"},
+        {"a calibration's report", " T a r v o  Fendra - Radiated     Date: 03-07-2024\r\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<TestEnding> e = endedShortByReport(c.text);
+        ASSERT_EQ(e.has_value(), c.how != nullptr) << c.name;
+        if (!e) continue;
+        EXPECT_TRUE(e->how.startsWith(QLatin1String(c.how))) << c.name << ": " << e->how.toStdString();
+        EXPECT_TRUE(endingDeviation(*e).startsWith("The test did not run to its end: ")) << c.name;
+    }
+    EXPECT_EQ(reportCutWhy(""), "is empty: its lines never reached the disk");
+    EXPECT_EQ(reportCutWhy(header.toLatin1().left(20)), "is cut: its last lines never reached the disk whole");
+    EXPECT_EQ(reportCutWhy(header.toLatin1() + QByteArray(4096, '\0')),
+              "is cut: its last lines never reached the disk whole");
+    EXPECT_EQ(reportCutWhy("Date: 12/12/26\r\n"), "is cut: its header never reached the disk whole");
+    EXPECT_EQ(reportCutWhy(header.toLatin1()), "");
+}
+
 }  // namespace
 }  // namespace tarvo::model

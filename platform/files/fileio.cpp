@@ -469,8 +469,10 @@ bool appendTextLine(const QString& path, const QString& line, FileError* err) {
     AppendTarget t = openAppendTarget(path, err);
     if (!t.file.open()) return false;
     // a line that cannot be written whole is taken back, and a file this append created goes again, so a
-    // full disk leaves no empty or half-written file
-    bool ok = appendWhole(t.file.fd(), toCp1252(line) + "\r\n", false);
+    // full disk leaves no empty or half-written file; a line written is on the disk before the append returns
+    // (a report's header and lines then outlast a power cut), a file made by it with its name
+    bool ok = appendWhole(t.file.fd(), toCp1252(line) + "\r\n", true);
+    if (ok && t.created) ::fsync(t.place.fd());
     int failure = ok ? 0 : errno;
     if (::close(t.file.release()) != 0 && ok) {
         ok = false;

@@ -4,7 +4,7 @@
 // Every file the program writes is written whole: a temporary file in the same
 // folder, flushed to disk, then renamed over the target. A failed write leaves
 // the old file as it was and no temporary file behind. Appending a log line is
-// the one write that is not whole.
+// the one write that is not whole; it reaches the disk before the append returns, too.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -112,7 +112,9 @@ QStringList splitTextLines(const QByteArray& content);
 bool writeTextLines(const QString& path, const QStringList& lines, FileError* err = nullptr);
 
 // Appends one Windows-1252 line with CR LF; creates the file when absent. Under the program folder never
-// through a link (the file opened relative to its folder's descriptor, O_NOFOLLOW), as a whole write.
+// through a link (the file opened relative to its folder's descriptor, O_NOFOLLOW), as a whole write. The line
+// is on the disk before it returns (fdatasync; a file it made, with its name in its folder): a report's lines
+// outlast a power cut as a whole write does.
 bool appendTextLine(const QString& path, const QString& line, FileError* err = nullptr);
 
 // A file appended to record by record, each record on the disk before append() returns (written, then

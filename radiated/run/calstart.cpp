@@ -20,6 +20,7 @@
 #include "runcore/runfiles.h"
 #include "runcore/tablefolder.h"
 #include "store/store.h"
+#include "windows/boxrules.h"
 
 #include <QFileInfo>
 
@@ -257,13 +258,7 @@ void CalibrationStart::cmdMakeFileClick() {
     if (!d.ShowSave()) return;
     const QString name = model::StripExtension(d.FileTitle).trimmed();
     if (name.isEmpty()) return;
-    QString present = w_.text(QStringLiteral("tbMakeFile")).left(8);
-    while (present.endsWith(QLatin1Char(' '))) present.chop(1);
-    if (present == name) {
-        MsgBox(QStringLiteral("Files cannot have the same name"), vbInformation | vbOKOnly, DefaultMsgTitle);
-        return;
-    }
-    w_.setText(QStringLiteral("tbMakeFile"), name + QStringLiteral("  "));
+    windows::takeChosenTableName(w_, name);
 }
 
 }  // namespace tarvo::radiated

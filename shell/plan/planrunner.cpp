@@ -269,6 +269,7 @@ QString PlanRunner::keepEarlierAttempt(const model::PlanStep& step) {
     for (const QString& path : kept.paths) shown << QDir::toNativeSeparators(path);
     keptAside_ << shown;
     if (!kept.problem.isEmpty()) tell(QStringLiteral("step %1: %2").arg(current_ + 1).arg(kept.problem));
+    for (const QString& cut : kept.cut) tell(QStringLiteral("step %1: %2").arg(current_ + 1).arg(cut));
     if (shown.isEmpty()) return {};
     const QString text = QStringLiteral(" (its files kept aside as %1)").arg(shown.join(QStringLiteral(", ")));
     tell(QStringLiteral("step %1: the files of its earlier attempt are kept aside, never measured over: %2")

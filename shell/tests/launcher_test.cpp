@@ -497,3 +497,58 @@ TEST_F(ShellGuiTest, shell_AStartTellsTheOperatorWhatItKeptOfARunStoppedShort) {
         << dialogs.last().text.toStdString();
     EXPECT_EQ(dialogs.last().title, "Tarvo Fendra");
 }
+
+// A start that keeps a run's points also closes its report: a report whose header reached the disk gets the end
+// block saying where the run stopped; one a power cut left empty or cut is left as it is, and the box says so.
+TEST_F(ShellGuiTest, shell_AStartClosesTheReportOfARunStoppedShortOrSaysWhyNot) {
+    const QDateTime began(QDate(2026, 12, 16), QTime(9, 5, 0));
+    const QByteArray header = "IEC 61000-4-3          -   T a r v o  Fendra \r\n\r\nTest settings:\r\n\r\n";
+    struct Case {
+        const char* title;
+        QByteArray report;
+        const char* said;  // in the box, after the report's path
+    };
+    const Case cases[] = {
+        {"Whole", header, " ends saying so"},
+        {"Empty", "", " is empty: its lines never reached the disk; it is left as it is, its end not written"},
+        {"Cut", header.left(30) + QByteArray(64, '\0'),
+         " is cut: its last lines never reached the disk whole; it is left as it is, its end not written"},
+    };
+    ASSERT_TRUE(QDir().mkpath(path("Reports")));
+    for (const Case& c : cases) {
+        model::ResultsJournalRows rows;
+        QByteArray journal = model::ResultsJournalRows::range({{10, 30, {}}});
+        for (int i = 0; i < 2; ++i)
+            journal += rows.point({.at = {began.addSecs(i), double(i)},
+                                   .freq = 10.0f + 2.0f * float(i),
+                                   .level = -10.0f,
+                                   .readings = {{QStringLiteral("Field"), QStringLiteral("V/m"), 10.0f}}});
+        const QString title = QString::fromLatin1(c.title);
+        for (const auto& [name, bytes] :
+             {std::pair{title + ".journal", journal}, std::pair{title + ".txt", c.report}}) {
+            QFile f(path("Reports/" + name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+    }
+    Launcher l({});
+    tellRunsKeptAtStart(l.runsKeptAtStart());
+    ASSERT_EQ(dialogs.count("MsgBox"), 1);
+    for (const Case& c : cases) {
+        const QString report = path(QStringLiteral("Reports/%1.txt").arg(c.title));
+        EXPECT_TRUE(dialogs.last().text.contains("its report " + QDir::toNativeSeparators(report) + c.said))
+            << c.title << "\n"
+            << dialogs.last().text.toStdString();
+        const QByteArray now = *files::readFileWhole(report);
+        if (c.report == header) {
+            EXPECT_TRUE(now.startsWith(header));
+            EXPECT_TRUE(
+                now.contains("Test stopped before its end at 12.000 MHz: the program ended after the last "
+                             "point measured"))
+                << now.toStdString();
+            EXPECT_TRUE(now.contains("\r\nNot tested: above 12.000 MHz to 30.000 MHz\r\n")) << now.toStdString();
+        } else {
+            EXPECT_EQ(now, c.report) << c.title;
+        }
+    }
+}

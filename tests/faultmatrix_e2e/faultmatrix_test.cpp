@@ -20,13 +20,17 @@
 // what it said, and the results so far are in the results file, each row with the EUT's verdict.
 #include "model/eutmonitoring.h"
 #include "model/results.h"
+#include "model/testending.h"
 #include "platform/files/fileio.h"
+#include "platform/files/programfolder.h"
 #include "shell/infodialog.h"
 #include "shell/pdfreport.h"
+#include "shell/tests/pdfreadback.h"
 #include "tests/runbenches/runbench.h"
 #include "tests/support/eutchannels.h"
 #include "tests/support/fieldatboxes.h"
 #include "tests/support/killbeforerename.h"
+#include "tests/support/wholerunbench.h"
 
 #include "testbench/benchmodel/benchfile.h"
 #include "testbench/benchmodel/generatorstate.h"
@@ -1260,6 +1264,8 @@ constexpr int kDriversEndWithinMs = 20000;
 constexpr const char* kHandoffVariable = "TARVO_KILLED_PROGRAM_HANDOFF";
 // Set: the program runs its test to its end after the handoff (killed at a rename by the preload).
 constexpr const char* kToItsEndVariable = "TARVO_KILLED_PROGRAM_TO_ITS_END";
+// Set: the program runs a calibration, not a test.
+constexpr const char* kCalibrationVariable = "TARVO_KILLED_PROGRAM_CALIBRATES";
 
 // Where a killed program's bench stands: its program folder, its process group (which outlives the
 // program: the row is its owner) and its exchange folder.
@@ -1291,7 +1297,8 @@ QStringList socketsOf(const KilledBench& k, const QStringList& programs) {
     return left;
 }
 
-class ProgramKilled : public ::testing::TestWithParam<App> {
+// A program killed mid-run and started again: the row's bench and the program's starts.
+class KilledProgram : public ::testing::Test {
 protected:
     void TearDown() override {
         if (killed_.group <= 0) return;
@@ -1300,9 +1307,25 @@ protected:
         for (int i = 0; i < 500 && !testbench::groupMembers(killed_.group).isEmpty(); ++i) QThread::msleep(10);
         QDir(QFileInfo(killed_.folder).absolutePath()).removeRecursively();
     }
-    void startRunUntilKilled(QProcess& program, QTemporaryDir& dir, const QProcessEnvironment& more = {});
-    QString startAgainUntilItTells(const QString& what);
+    // The run of `app` (ProgramKilled.DISABLED_RunsUntilKilled) in a process of its own, until its handoff.
+    void startRunUntilKilled(App app, QProcess& program, QTemporaryDir& dir, const QProcessEnvironment& more = {});
+    // TarvoFendra started again in the killed program's folder, offscreen, with `more` in its environment,
+    // until its standard error tells `what`, it ends (a kill by the preload), or a minute has passed.
+    struct Start {
+        QString told;         // its standard error
+        bool killed = false;  // it ended by a kill
+        qint64 pid = 0;
+    };
+    Start startAgain(const QString& what, const QProcessEnvironment& more = {});
     KilledBench killed_;
+};
+
+class ProgramKilled : public KilledProgram, public ::testing::WithParamInterface<App> {
+protected:
+    void startRunUntilKilled(QProcess& program, QTemporaryDir& dir, const QProcessEnvironment& more = {}) {
+        KilledProgram::startRunUntilKilled(GetParam(), program, dir, more);
+    }
+    QString startAgainUntilItTells(const QString& what) { return startAgain(what).told; }
 };
 
 // The program of a row below, in a process of its own: its test on the bench, mid-run with RF on, then
@@ -1312,11 +1335,12 @@ TEST_P(ProgramKilled, DISABLED_RunsUntilKilled) {
     ASSERT_FALSE(handoff.isEmpty()) << "run by ProgramKilled.DriversEndRfOff";
     std::unique_ptr<RunBench> bench = runbenches::makeBench(GetParam());
     bench->setUp();
-    ASSERT_TRUE(bench->open(RunKind::Test));
-    ASSERT_TRUE(bench->begin(RunKind::Test));
+    const RunKind kind = qEnvironmentVariableIsSet(kCalibrationVariable) ? RunKind::Calibration : RunKind::Test;
+    ASSERT_TRUE(bench->open(kind));
+    ASSERT_TRUE(bench->begin(kind));
     const bool toItsEnd = qEnvironmentVariableIsSet(kToItsEndVariable);
     if (!toItsEnd) {
-        ASSERT_TRUE(bench->runToFault(RunKind::Test));
+        ASSERT_TRUE(bench->runToFault(kind));
         ASSERT_FALSE(bench->idle());
     }
     const testbench::TestBench& b = bench->testBench();
@@ -1331,7 +1355,8 @@ TEST_P(ProgramKilled, DISABLED_RunsUntilKilled) {
 
 // Starts the row's DISABLED_RunsUntilKilled in a process of its own and waits until its run is on: the bench
 // it left is killed_.
-void ProgramKilled::startRunUntilKilled(QProcess& program, QTemporaryDir& dir, const QProcessEnvironment& more) {
+void KilledProgram::startRunUntilKilled(App app, QProcess& program, QTemporaryDir& dir,
+                                        const QProcessEnvironment& more) {
     const QString handoff = dir.filePath(QStringLiteral("bench"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& name : more.keys()) env.insert(name, more.value(name));
@@ -1339,8 +1364,7 @@ void ProgramKilled::startRunUntilKilled(QProcess& program, QTemporaryDir& dir, c
     env.insert(QLatin1String(testsupport::kBenchOwnerVariable), QString::number(::getpid()));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
-    const QString row = QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                            .section(QLatin1Char('/'), 1);
+    const QString row = QString::fromLatin1(appName(app));
     program.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
                   {QStringLiteral("--gtest_filter=*ProgramKilled.DISABLED_RunsUntilKilled/") + row,
                    QStringLiteral("--gtest_also_run_disabled_tests")});
@@ -1360,27 +1384,31 @@ void ProgramKilled::startRunUntilKilled(QProcess& program, QTemporaryDir& dir, c
 
 // The program started again in the killed program's folder, offscreen, until its standard error tells
 // `what` (or a minute has passed); what it told.
-QString ProgramKilled::startAgainUntilItTells(const QString& what) {
+KilledProgram::Start KilledProgram::startAgain(const QString& what, const QProcessEnvironment& more) {
     const QString tarvo = killed_.folder + QStringLiteral("/TarvoFendra");
     QFile::copy(QStringLiteral(TARVO_PROGRAM_DIR "/TarvoFendra"), tarvo);
     QFile::setPermissions(tarvo, QFile::permissions(tarvo) | QFileDevice::ExeOwner);
     QProcess next;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : more.keys()) env.insert(name, more.value(name));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     next.setProcessEnvironment(env);
     next.setWorkingDirectory(killed_.folder);
     next.start(tarvo, {});
-    QString told;
-    if (!next.waitForStarted(10000)) return told;
+    Start started;
+    if (!next.waitForStarted(10000)) return started;
+    started.pid = next.processId();
     QElapsedTimer waited;
     waited.start();
-    while (!told.contains(what) && next.state() == QProcess::Running && waited.elapsed() < 60000) {
+    while (!started.told.contains(what) && next.state() == QProcess::Running && waited.elapsed() < 60000) {
         next.waitForReadyRead(100);
-        told += QString::fromLocal8Bit(next.readAllStandardError());
+        started.told += QString::fromLocal8Bit(next.readAllStandardError());
     }
+    started.told += QString::fromLocal8Bit(next.readAllStandardError());
+    started.killed = next.state() == QProcess::NotRunning && next.exitStatus() == QProcess::CrashExit;
     next.kill();
     next.waitForFinished(5000);
-    return told;
+    return started;
 }
 
 TEST_P(ProgramKilled, DriversEndRfOff) {
@@ -1424,7 +1452,7 @@ TEST_P(ProgramKilled, DriversEndRfOff) {
 
 // Killed mid-run (RF on), the test leaves every point it measured in its results journal beside its report;
 // the program's next start names them as the run's partial results ("<title> partial results <date>.csv",
-// the results file's rows) and keeps them, the journal gone.
+// the results file's rows, closed by how the run ended) and keeps them, the journal gone.
 TEST_P(ProgramKilled, TheNextStartKeepsThePointsMeasuredAsTheRunsPartialResults) {
     QTemporaryDir dir;
     QProcess program;
@@ -1451,7 +1479,10 @@ TEST_P(ProgramKilled, TheNextStartKeepsThePointsMeasuredAsTheRunsPartialResults)
         << told.toStdString();
     model::RunResults read;
     ASSERT_TRUE(model::readResultsFile(partial, read));
-    EXPECT_EQ(read, measured);
+    // every entry measured, then how the run ended (KillMoments)
+    EXPECT_EQ(read.points(), measured.points());
+    EXPECT_TRUE(model::holdsEveryEntry(read, measured));
+    EXPECT_TRUE(model::endedShort(read));
     EXPECT_FALSE(reports.exists(journals.first()));
 }
 
@@ -1493,6 +1524,259 @@ TEST_P(ProgramKilled, AfterItsLastPointTheNextStartPutsItsWholeResultsInPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Killed, ProgramKilled, ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
                          [](const ::testing::TestParamInfo<App>& i) { return std::string(appName(i.param)); });
+
+// ---- the moments a kill comes at, and what the next start leaves of the run -----------------------------
+
+// Where the program is killed.
+enum class Moment {
+    MidRun,                    // SIGKILL mid-run, RF on
+    BetweenResultsAndJournal,  // after its last point: its results put in place, killed before its journal goes
+    WhileTheStartKeeps,        // SIGKILL mid-run, then its next start killed before the journal it kept goes
+};
+struct KillCase {
+    App app;
+    RunKind kind;
+    Moment moment;
+    const char* name;
+};
+const KillCase kKillCases[] = {
+    {App::Radiated, RunKind::Test, Moment::MidRun, "RadiatedTestMidRun"},
+    {App::Conducted, RunKind::Test, Moment::MidRun, "ConductedTestMidRun"},
+    {App::Automotive, RunKind::Test, Moment::MidRun, "AutomotiveTestMidRun"},
+    {App::Radiated, RunKind::Calibration, Moment::MidRun, "RadiatedCalibrationMidRun"},
+    {App::Radiated, RunKind::Test, Moment::BetweenResultsAndJournal, "RadiatedBetweenResultsAndJournal"},
+    {App::Radiated, RunKind::Test, Moment::WhileTheStartKeeps, "RadiatedWhileTheStartKeeps"},
+};
+
+// The preloaded library's kill before the removal of a file whose path holds `part`.
+QProcessEnvironment killBeforeRemoving(const QString& part) {
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("LD_PRELOAD"), testsupport::preloadPath(QStringLiteral(TARVO_KILL_BEFORE_RENAME)));
+    env.insert(QStringLiteral("TARVO_KILL_BEFORE_REMOVE"), part);
+    return env;
+}
+
+qsizetype timesIn(const QString& text, const QString& part) { return text.count(part); }
+
+class KillMoments : public KilledProgram, public ::testing::WithParamInterface<KillCase> {
+protected:
+    QDir reports() const { return QDir(killed_.folder + QStringLiteral("/Reports")); }
+    QStringList partialResults(const QString& title) const {
+        QStringList found;
+        for (const QString& name : reports().entryList({QStringLiteral("*.csv")}, QDir::Files))
+            if (name.startsWith(title + QStringLiteral(" partial results "))) found << name;
+        return found;
+    }
+    // The run killed at the row's moment in its run (mid-run, or at its journal's removal after its last point).
+    void killTheRun(QTemporaryDir& dir) {
+        const KillCase& c = GetParam();
+        QProcessEnvironment more;
+        if (c.kind == RunKind::Calibration) more.insert(QLatin1String(kCalibrationVariable), QStringLiteral("1"));
+        if (c.moment == Moment::BetweenResultsAndJournal) {
+            more = killBeforeRemoving(QStringLiteral(".journal"));
+            more.insert(QLatin1String(kToItsEndVariable), QStringLiteral("1"));
+        }
+        QProcess program;
+        ASSERT_NO_FATAL_FAILURE(startRunUntilKilled(c.app, program, dir, more));
+        if (c.moment != Moment::BetweenResultsAndJournal) program.kill();
+        ASSERT_TRUE(program.waitForFinished(200000));
+        ASSERT_EQ(program.exitStatus(), QProcess::CrashExit) << program.readAll().toStdString();
+    }
+};
+
+// Killed at each moment, the run's points are kept once, told once, and every file of it says how it ended:
+// mid-run, its partial results end with "Not tested" above its last point and the "End" naming where it
+// stopped and where its points are kept, its report ends with the same end block an abort's gets, and the PDF
+// the report editor makes of that report names the stop among its deviations; between its results' rename and
+// its journal's removal, the finished run's results stand alone; a start killed while it keeps the journal
+// leaves what the next start finishes, never a second copy.
+TEST_P(KillMoments, TheRunsPointsAreKeptOnceAndItsFilesSayHowItEnded) {
+    const KillCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(killTheRun(dir));
+    const QStringList journals = reports().entryList({QStringLiteral("*.journal")}, QDir::Files);
+    ASSERT_EQ(journals.size(), 1) << "no point of the run on the disk";
+    const QString journal = reports().filePath(journals.first());
+    const QString title = QFileInfo(journal).completeBaseName();
+    model::RunResults measured;
+    ASSERT_TRUE(model::parseResultsJournal(*files::readFileWhole(journal), measured));
+    ASSERT_FALSE(measured.points().empty());
+    const QString report = reports().filePath(title + QStringLiteral(".txt"));
+    const bool test = c.kind == RunKind::Test;
+    ASSERT_EQ(QFileInfo::exists(report), test);
+    const QString results = reports().filePath(title + QStringLiteral(".csv"));
+
+    if (c.moment == Moment::BetweenResultsAndJournal) {
+        const std::optional<QByteArray> whole = files::readFileWhole(results);
+        ASSERT_TRUE(whole) << "the results were not put in place before the kill";
+        const std::optional<QByteArray> reportBefore = files::readFileWhole(report);
+        const QString told = startAgain(QStringLiteral("hold every entry")).told;
+        EXPECT_EQ(timesIn(told, QStringLiteral("removed %1: the results %2 hold every entry of it")
+                                    .arg(QDir::toNativeSeparators(journal), QDir::toNativeSeparators(results))),
+                  1)
+            << told.toStdString();
+        EXPECT_EQ(timesIn(told, QStringLiteral("stopped before its end")), 0) << told.toStdString();
+        EXPECT_EQ(partialResults(title), QStringList()) << "the finished run's points kept twice";
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        EXPECT_EQ(files::readFileWhole(results), whole);
+        EXPECT_EQ(files::readFileWhole(report), reportBefore) << "a finished run's report closed again";
+        return;
+    }
+
+    const QString keptLine = QStringLiteral(
+                                 "the run \"%1\" stopped before its end: the %2 points it measured are kept "
+                                 "as its partial results ")
+                                 .arg(title)
+                                 .arg(measured.points().size());
+    if (c.moment == Moment::WhileTheStartKeeps) {
+        const Start killedStart =
+            startAgain(QStringLiteral("partial results"), killBeforeRemoving(QStringLiteral(".journal")));
+        ASSERT_TRUE(killedStart.killed) << killedStart.told.toStdString();
+        ASSERT_EQ(partialResults(title).size(), 1) << "the killed start kept nothing";
+        ASSERT_TRUE(QFileInfo::exists(journal));
+    }
+    const QString told = startAgain(keptLine).told;
+    const QStringList kept = partialResults(title);
+    ASSERT_EQ(kept.size(), 1) << "the points kept twice, or not at all: " << told.toStdString();
+    const QString partial = reports().filePath(kept.first());
+    EXPECT_EQ(timesIn(told, keptLine + QDir::toNativeSeparators(partial)), 1) << told.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(journal));
+
+    // the partial results: every point measured, then what it did not test and its end, as an abort's
+    model::RunResults read;
+    ASSERT_TRUE(model::readResultsFile(partial, read));
+    EXPECT_TRUE(model::holdsEveryEntry(read, measured));
+    const std::optional<model::TestEnding> ending = model::endedShort(read);
+    ASSERT_TRUE(ending) << "the partial results name no end";
+    const float last = measured.points().back().freq;
+    const QString at = QString::number(double(last), 'f', 3) + QStringLiteral(" MHz");
+    EXPECT_TRUE(ending->how.startsWith((test ? QStringLiteral("Test") : QStringLiteral("Calibration")) +
+                                       QStringLiteral(" stopped before its end at ") + at +
+                                       QStringLiteral(": the program ended after the last point measured")))
+        << ending->how.toStdString();
+    EXPECT_TRUE(
+        ending->how.contains(QStringLiteral("its points are kept as its partial results \"%1\"").arg(kept.first())))
+        << ending->how.toStdString();
+    EXPECT_TRUE(ending->untested.startsWith(QStringLiteral("above ") + at + QStringLiteral(" to ")))
+        << ending->untested.toStdString();
+    EXPECT_EQ(read.events().back().kind, model::kEndEvent);
+    if (!test) return;  // a calibration's report is written at its end: there is none
+
+    // its report: closed once, by the block an abort's ends with
+    const QString text = QString::fromLatin1(*files::readFileWhole(report));
+    EXPECT_EQ(timesIn(text, QStringLiteral("End Test - Time: ")), 1) << text.toStdString();
+    const model::ReportEnd end = model::reportEndOf(text);
+    EXPECT_TRUE(end.ended);
+    EXPECT_EQ(end.how, ending->how);
+    EXPECT_EQ(end.untested, ending->untested);
+    EXPECT_EQ(end.keptAs, kept.first());
+    EXPECT_TRUE(told.contains(QStringLiteral("its report %1 ends saying so").arg(QDir::toNativeSeparators(report))))
+        << told.toStdString();
+
+    // the PDF the report editor makes of it: how it ended, and the range not tested among its deviations
+    if (!pdfreadback::havePoppler()) return;
+    testsupport::ensureApplication();
+    files::setProgramFolder(killed_.folder);
+    const QString pdf = shell::savePdfReportOf(report);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString words = pdfreadback::tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+    EXPECT_FALSE(words.contains(QStringLiteral("Deviations from the method none"))) << words.left(2500).toStdString();
+    for (const QString& said :
+         {QStringLiteral("How the test ended"), QStringLiteral("Test stopped before its end at ") + at,
+          QStringLiteral("Not tested: above ") + at, QStringLiteral("(the test did not run to its end)"),
+          QStringLiteral("No statement of conformity")})
+        EXPECT_TRUE(words.contains(said)) << said.toStdString() << "\n" << words.left(2500).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Killed, KillMoments, ::testing::ValuesIn(kKillCases),
+                         [](const ::testing::TestParamInfo<KillCase>& i) { return std::string(i.param.name); });
+
+// ---- what reaches the disk before the program goes on ---------------------------------------------------
+
+// What the preloaded library recorded of the process `pid` (TARVO_RECORD_FILES): its writes under Reports,
+// syncs, renames, removals and messages to the bench, in order, "<op> <path>" each.
+QStringList fileOpsOf(const QString& record, qint64 pid) {
+    QStringList ops;
+    const QString own = QString::number(pid) + QLatin1Char(' ');
+    for (const QString& line : QString::fromLocal8Bit(files::readFileWhole(record).value_or(QByteArray())).split('\n'))
+        if (line.startsWith(own)) ops << line.mid(own.size());
+    return ops;
+}
+
+QProcessEnvironment recordingFiles(const QString& record) {
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("LD_PRELOAD"), testsupport::preloadPath(QStringLiteral(TARVO_KILL_BEFORE_RENAME)));
+    env.insert(QStringLiteral("TARVO_RECORD_FILES"), record);
+    env.insert(QStringLiteral("TARVO_RECORD_UNDER"), QStringLiteral("/Reports/"));
+    return env;
+}
+
+bool isSyncOf(const QString& op, const QString& path) {
+    return op == QStringLiteral("fsync ") + path || op == QStringLiteral("fdatasync ") + path;
+}
+
+// The first write recorded that the program went on from (sent the bench its next message) before it was on
+// the disk (synced); empty when there is none.
+QString writeNotSyncedBeforeGoingOn(const QStringList& ops) {
+    for (qsizetype i = 0; i < ops.size(); ++i) {
+        if (!ops[i].startsWith(QStringLiteral("write "))) continue;
+        const QString path = ops[i].mid(6);
+        for (qsizetype j = i + 1; j < ops.size() && !isSyncOf(ops[j], path); ++j)
+            if (ops[j] == QStringLiteral("send")) return path;
+    }
+    return {};
+}
+
+class WhatReachesTheDisk : public KilledProgram {};
+
+// A power cut loses nothing the program had gone on from: every line of the report (its header first) and every
+// entry of the results journal is synced before the next message goes to the bench (the next frequency), and a
+// start keeps a journal's points whole on the disk (its partial results synced, renamed into place, the rename
+// synced in its folder) and closes the report (synced) before it removes the journal, so a full disk or a
+// power cut at the start never loses a point. Recorded by the preloaded library through the real writes.
+TEST_F(WhatReachesTheDisk, BeforeTheRunGoesOnAndBeforeTheStartRemovesAJournal) {
+    QTemporaryDir dir;
+    const QString record = dir.filePath(QStringLiteral("ops"));
+    QProcess program;
+    ASSERT_NO_FATAL_FAILURE(startRunUntilKilled(App::Radiated, program, dir, recordingFiles(record)));
+    const qint64 runPid = program.processId();
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    const QDir reports(killed_.folder + QStringLiteral("/Reports"));
+    const QStringList journals = reports.entryList({QStringLiteral("*.journal")}, QDir::Files);
+    ASSERT_EQ(journals.size(), 1);
+    const QString journal = reports.filePath(journals.first());
+    const QString report = reports.filePath(QFileInfo(journal).completeBaseName() + QStringLiteral(".txt"));
+
+    const QStringList run = fileOpsOf(record, runPid);
+    ASSERT_TRUE(run.contains(QStringLiteral("write ") + report)) << run.join('\n').toStdString();
+    ASSERT_GE(run.count(QStringLiteral("write ") + journal), 2) << run.join('\n').toStdString();
+    EXPECT_EQ(writeNotSyncedBeforeGoingOn(run), QString()) << run.join('\n').toStdString();
+
+    const Start start = startAgain(QStringLiteral("partial results"), recordingFiles(record));
+    const QStringList kept = fileOpsOf(record, start.pid);
+    const auto at = [&kept](const QString& op, qsizetype from = 0) { return kept.indexOf(op, from); };
+    const qsizetype removed = at(QStringLiteral("remove ") + journal);
+    ASSERT_GE(removed, 0) << start.told.toStdString() << kept.join('\n').toStdString();
+    const auto rename = std::find_if(kept.begin(), kept.end(), [](const QString& op) {
+        return op.startsWith(QStringLiteral("rename ")) && op.contains(QStringLiteral(" partial results "));
+    });
+    ASSERT_NE(rename, kept.end()) << kept.join('\n').toStdString();
+    const qsizetype renamed = rename - kept.begin();
+    const QString temporary = rename->mid(7).section(QStringLiteral(" -> "), 0, 0);
+    EXPECT_LT(renamed, removed) << "the journal removed before its partial results were in place\n"
+                                << kept.join('\n').toStdString();
+    EXPECT_GE(at(QStringLiteral("fsync ") + temporary), 0) << "the partial results renamed before they were synced";
+    EXPECT_LT(at(QStringLiteral("fsync ") + temporary), renamed);
+    const qsizetype folderSynced = at(QStringLiteral("fsync ") + reports.absolutePath(), renamed);
+    EXPECT_TRUE(folderSynced > renamed && folderSynced < removed)
+        << "the rename not synced in its folder before the journal went\n"
+        << kept.join('\n').toStdString();
+    const qsizetype closed = at(QStringLiteral("write ") + report);
+    EXPECT_TRUE(closed >= 0 && closed < removed) << kept.join('\n').toStdString();
+    const qsizetype closedSynced = at(QStringLiteral("fdatasync ") + report, closed);
+    EXPECT_TRUE(closedSynced > closed && closedSynced < removed) << kept.join('\n').toStdString();
+}
 
 }  // namespace
 }  // namespace tarvo::faultmatrix

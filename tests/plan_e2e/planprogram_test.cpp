@@ -651,8 +651,9 @@ QStringList keptIn(const QString& reports, const QString& what, const QString& e
 
 // Killed mid-sweep (SIGKILL, RF on), the step leaves every point it measured in its results journal; the next
 // start (unattended) names them as the step's partial results, "<title> partial results <date>.csv", which it
-// keeps: the resumed step measures again into its own files, the killed attempt's report kept aside, and the
-// partial results are still there, as the journal held them, after the plan's end.
+// keeps: the resumed step measures again into its own files, the killed attempt's report kept aside (closed by
+// the start with how it ended), and the partial results are still there, as the journal held them, after the
+// plan's end.
 TEST_F(PlanProgram, KilledMidSweepTheNextStartKeepsThePointsMeasuredAsTheStepsPartialResults) {
     start(writePlan(1, {}, {longerSettings()}));
     const QString journal = path(model::resultsJournalPath(report(0)));
@@ -696,7 +697,10 @@ TEST_F(PlanProgram, KilledMidSweepTheNextStartKeepsThePointsMeasuredAsTheStepsPa
     const QStringList earlier =
         keptIn(reports, QStringLiteral("Unattended - step 1 earlier attempt "), QStringLiteral("txt"));
     ASSERT_EQ(earlier.size(), 1) << errors.toStdString();
-    EXPECT_EQ(fileBytes(QStringLiteral("Reports/") + earlier.first()), killedReport);
+    // ... closed by the start that kept its points, with how it ended
+    const QByteArray earlierReport = fileBytes(QStringLiteral("Reports/") + earlier.first());
+    EXPECT_TRUE(earlierReport.startsWith(killedReport));
+    EXPECT_TRUE(earlierReport.contains("\r\nTest stopped before its end at ")) << earlierReport.toStdString();
     EXPECT_TRUE(exists(model::fileBesideReport(report(0), QStringLiteral("csv"))));
     EXPECT_FALSE(rfOnAtSimulator());
 }

@@ -6,9 +6,13 @@
 // one). A test from a table copied after its calibration states the date the calibration was made, not
 // the date of the copy. A table's name the settings cannot keep as it is (longer than their 50 letters, a
 // letter outside Windows-1252) is refused with its reason where the window takes it: chosen at START, saved
-// by the table editor, typed as the table's name; the test then runs on the table the settings named, never
-// on another table their cut of the name would name.
+// by the table editor, typed as the table's name or given in a calibration's "..." dialog; the test then runs
+// on the table the settings named, never on another table their cut of the name would name. A multi-scan row
+// runs on the table its dialog listed in Calibrations, never on the table folder's of its name.
+#include "automotive/window/autodialogs.h"
+#include "dialogs/multiscan.h"
 #include "model/calhistory.h"
+#include "model/leveltables.h"
 #include "model/testsettings.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
@@ -26,6 +30,10 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
+#include <span>
 
 #include <unistd.h>
 
@@ -300,6 +308,145 @@ TEST_P(TableFolders, AnAbortedCalibrationIsNotRecorded) {
                                  << b.messages().join(" | ").toStdString();
 }
 
+// ---- a multi-scan row's table ----------------------------------------------------------------------------------
+
+// The level words of the application's table at `from` (tenths of a dBm), seen and changed by `change`, then
+// written to `to` when one is given; false when it cannot be read or written.
+bool throughTableWords(App app, const QString& from, const std::function<void(std::span<qint16>)>& change,
+                       const QString& to = {}) {
+    auto use = [&](auto& table, auto& words, bool read, auto save) {
+        if (!read) return false;
+        change(words);
+        return to.isEmpty() || save(to, table);
+    };
+    const QFileInfo file(from);
+    switch (app) {
+        case App::Radiated: {
+            model::RadTable t;
+            return use(t, t.Words, model::RadReadTableFile(from, t),
+                       [](const QString& p, const model::RadTable& x) { return model::RadSaveTableFile(p, x); });
+        }
+        case App::Conducted: {
+            model::CondTable t;
+            return use(t, t.Levels, model::CondReadTableFile(file.path(), file.fileName(), t),
+                       [](const QString& p, const model::CondTable& x) { return model::CondSaveTableFile(p, x); });
+        }
+        case App::Automotive: {
+            model::AutoTable t;
+            return use(t, t.Levels, model::AutoReadTableFile(file.path(), file.fileName(), t),
+                       [](const QString& p, const model::AutoTable& x) { return model::AutoSaveTableFile(p, x); });
+        }
+    }
+    return false;
+}
+bool holdsLevel(qint16 word) { return word != model::TableWordEmpty && word > -2000; }
+
+// The set-up's sweep as the only multi-scan row, its table not chosen yet (the automotive row with the
+// set-up's current limit; the conducted set-up with the step type of the table last taken into use, the bench's
+// tables' percent).
+void sweepAsTheRow(App app, model::TestSettings& s) {
+    s.MsStartFreq[0] = s.StartFreq;
+    s.MsStopFreq[0] = s.StopFreq;
+    s.MsStepFreq[0] = s.StepFreq;
+    s.MsStepPercent[0] = s.StepPercent;
+    s.MsDwell[0] = s.Dwell;
+    s.MsModIndex[0] = s.ModIndex;
+    s.MsDepth[0] = s.Depth;
+    s.MsTestLevel[0] = s.TestLevel;
+    s.MsCWOn[0] = 0;
+    s.MsCWFreq[0] = -1;
+    s.MsTableName[0].set(QString());
+    s.MsRowCount = 1;
+    if (app == App::Automotive) store().AutoDisplay.MsLimitFile[0].set(s.LimitFile.value());
+    if (app == App::Conducted) s.StepInPercent = 1;
+}
+
+// The window's multi-scan set-up button (wired as the program's main wires it) and the dialog it opened.
+setup::MultiScanDialog* openMultiScanDialog(Form& window, App app) {
+    automotive::automotiveDialogs().multiScan = [](Form&) -> Form* {
+        return setup::showMultiScanDialog(App::Automotive);
+    };
+    window.runClick(QStringLiteral("cmdSetupMultiscan"));
+    return setup::multiScanDialog(app);
+}
+
+// The levels the generator was sent from command `from` on, dBm.
+QList<double> levelsSent(const QStringList& commands, int from) {
+    QList<double> levels;
+    for (const QString& c : commands.mid(from))
+        if (c.startsWith(QLatin1String("#SCLV ")))
+            levels << c.mid(6).remove(QLatin1Char('*')).section(' ', 0, 0).toDouble();
+    return levels;
+}
+
+// A lab with a table folder per chamber: the settings' table folder is "Tables/Chamber B/", which holds a table
+// of the row's name 15 dB over the one in Calibrations. The multi-scan dialog lists the rows' tables of
+// Calibrations (the name once, none of the chamber's); the row chosen there runs on that table, no level sent
+// over it. That table taken away, the row's table is not found (its box, RF never on) and the chamber's table
+// of its name is not taken in its place.
+TEST_P(TableFolders, AMultiScanRowRunsOnTheTableItsDialogListed) {
+    RunBench& b = *bench_;
+    const QString listed = files::programPath(b.useStartFile(RunKind::Test));
+    ASSERT_TRUE(b.open(RunKind::Test));
+    model::TestSettings& s = settings();
+    const QString name = s.TableName.trimmed();
+    ASSERT_EQ(QFileInfo(listed).completeBaseName(), name);
+    const QString chamber = first_ + QStringLiteral("/Tables/Chamber B/");
+    ASSERT_TRUE(QDir().mkpath(chamber));
+    double highest = -1000;  // the listed table's highest level, dBm
+    ASSERT_TRUE(throughTableWords(GetParam(), listed, [&highest](std::span<qint16> words) {
+        for (qint16 w : words)
+            if (holdsLevel(w)) highest = std::max(highest, w / 10.0);
+    }));
+    const QString chamberTable = chamber + QFileInfo(listed).fileName();
+    ASSERT_TRUE(throughTableWords(
+        GetParam(), listed,
+        [](std::span<qint16> words) {
+            for (qint16& w : words)
+                if (holdsLevel(w)) w = qint16(w + 150);
+        },
+        chamberTable));
+    const QString chamberOnly = QStringLiteral("Chamber only");
+    ASSERT_TRUE(QFile::copy(chamberTable, chamber + chamberOnly + QLatin1Char('.') + QFileInfo(listed).suffix()));
+    model::setTableFolder(s, chamber);
+    ASSERT_EQ(model::tableFolderOf(s), chamber);
+
+    s.StandardMode = -1;  // the test's levels from level tables: the dialog's table column in use
+    sweepAsTheRow(GetParam(), s);
+    setup::MultiScanDialog* dialog = openMultiScanDialog(b.form(), GetParam());
+    ASSERT_NE(dialog, nullptr);
+    auto* tables = dialog->combo(QStringLiteral("ComboTable"), 0);
+    ASSERT_EQ(tables->items().count(name), 1) << tables->items().join(" | ").toStdString();
+    EXPECT_FALSE(tables->items().contains(chamberOnly)) << "a table of the table folder is listed";
+    tables->operatorSelect(int(tables->items().indexOf(name)));
+    b.boxes().whenText(QStringLiteral("The settings file will be changed")).answer(vbNo);
+    dialog->button(dialog->profile().closeName)->operatorClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    ASSERT_EQ(s.MsRowCount, 1) << b.messages().join(" | ").toStdString();
+    ASSERT_EQ(s.MsTableName[0].trimmed(), name);
+    s.MultiScan = -1;
+
+    // the row's run: every level sent within the listed table's, none of the chamber's 15 dB more
+    int commands = generatorCommands();
+    ASSERT_TRUE(b.begin(RunKind::Test)) << b.messages().join(" | ").toStdString();
+    ASSERT_TRUE(b.runToRest() && b.idle()) << b.messages().join(" | ").toStdString();
+    EXPECT_EQ(b.messages().filter(QStringLiteral("Test Finished")).size(), 1) << b.messages().join(" | ").toStdString();
+    const QList<double> sent = levelsSent(b.testBench().simulatorCommands(), commands);
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_LE(*std::max_element(sent.begin(), sent.end()), highest + 0.05) << "the listed table's highest " << highest;
+
+    // the listed table taken away: not found, never the chamber's of its name
+    ASSERT_TRUE(QFile::remove(listed));
+    const int boxes = int(b.messages().size());
+    commands = generatorCommands();
+    b.begin(RunKind::Test);
+    ASSERT_TRUE(b.runToRest() && b.idle()) << b.messages().join(" | ").toStdString();
+    EXPECT_EQ(b.messages().mid(boxes).filter(QStringLiteral("This TABLE cannot be found")).size(), 1)
+        << b.messages().mid(boxes).join(" | ").toStdString();
+    EXPECT_FALSE(rfOnSince(commands));
+}
+
 INSTANTIATE_TEST_SUITE_P(Applications, TableFolders, ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
                          [](const auto& info) { return std::string(runbenches::appName(info.param)); });
 
@@ -389,7 +536,8 @@ TEST_P(TableNames, ATableChosenAtStartUnderANameTheSettingsCannotKeepIsRefused) 
 }
 
 // The table editor's Save under each name: refused with the reason, no file written, the settings naming
-// the table they named. The table's name typed for the table to make: refused the same.
+// the table they named. The table's name typed for the table to make, or given in the calibration's "..."
+// dialog: refused the same, where it is given.
 TEST_P(TableNames, ATableSavedOrNamedUnderANameTheSettingsCannotKeepIsRefused) {
     RunBench& b = *bench_;
     for (const RefusedName& c : kRefusedNames) {
@@ -406,6 +554,14 @@ TEST_P(TableNames, ATableSavedOrNamedUnderANameTheSettingsCannotKeepIsRefused) {
         name->setText(c.name);
         b.form().runLostFocus(QStringLiteral("tbMakeFile"));
         expectRefused(c, boxes, "typed as the table's name");
+
+        // given in the calibration's "..." save dialog: refused there, the name box as it was
+        name->setText(kept_ + QStringLiteral("  "));
+        boxes = int(b.messages().size());
+        b.boxes().queueFile(tablePath(c.name));
+        b.form().runClick(QStringLiteral("cmdMakeFile"));
+        expectRefused(c, boxes, "given in the \"...\" dialog");
+        EXPECT_EQ(name->text(), kept_ + QStringLiteral("  "));
     }
 }
 
