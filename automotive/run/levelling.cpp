@@ -160,8 +160,8 @@ void Levelling::closedLoopBranch(float limitAmperes, const TargetWindow& win) {
         // The rise is cut where the forward power would pass its limit; a forward power so near its
         // limit that no rise of a sent tenth is left has reached it.
         const LevelStep step = fwd >= st_.FwdPowerLimitDbm ? LevelStep{}
-                               : climbsFromUnder()           ? stepFromUnder(m, win)
-                                                             : levelStepPower(m, target, st_.FwdPowerLimitW, fwd);
+                               : climbsFromUnder()         ? stepFromUnder(m, win)
+                                                           : levelStepPower(m, target, st_.FwdPowerLimitW, fwd);
         const float next = levelAfterCappedRise(g.CurLevel, step.db, st_.FwdPowerLimitDbm, fwd);
         const bool room = fwd < st_.FwdPowerLimitDbm && (step.db <= 0 || tenths(next) > tenths(g.CurLevel));
         if (!room) {

@@ -238,8 +238,8 @@ bool Levelling::climbsFromUnder() const {
 // watched, from the start, the one its first overshoot opens).
 model::Band Levelling::probeWindow() const {
     const float t = ctx_.settings().TestLevel;
-    const qint16 overshoots = climbsFromUnder() ? runcore::windowOvershoots(ctx_, ctx_.store().OvershootCount)
-                                                : ctx_.store().OvershootCount;
+    const qint16 overshoots =
+        climbsFromUnder() ? runcore::windowOvershoots(ctx_, ctx_.store().OvershootCount) : ctx_.store().OvershootCount;
     return {currentProbeTarget(t, overshoots), t};
 }
 
@@ -262,8 +262,8 @@ driverlink::Outcome Levelling::readAtArrival() {
 bool Levelling::startComputedPoint() {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
-    const ConductedLevelling how{g.CondCalibrating == 0, s.TestLevel,   s.Toller,
-                                 s.GenMinLevel,          s.GenMaxLevel, g.TableLevel, climbsFromUnder()};
+    const ConductedLevelling how{g.CondCalibrating == 0, s.TestLevel,  s.Toller,         s.GenMinLevel,
+                                 s.GenMaxLevel,          g.TableLevel, climbsFromUnder()};
     if (!computed_.startPoint(g.PointIndex, g.CurFreq, model::wholeTenths(g.CurLevel), how)) return false;
     runcore::openComputedPoint(ctx_, *computed_.point(), g.CondCalibrating != 0);
     return true;

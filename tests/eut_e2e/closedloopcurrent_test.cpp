@@ -92,10 +92,8 @@ LoopBench loopBench(const CurrentCase& c, const testbench::BenchConfig& config) 
         b = {10.52, 10.6, 12, 10.0 / 150 * 1000, 20 * std::log10(1 / 0.95), {}};
         b.settings = {
             {QStringLiteral("conducted.source-impedance"), QString::number(kSourceOhm)},
-            {QStringLiteral("conducted.eut-impedance"), curveText({{10, before},
-                                                                   {b.riseFromMhz, before},
-                                                                   {b.riseToMhz, after},
-                                                                   {30, after}})},
+            {QStringLiteral("conducted.eut-impedance"),
+             curveText({{10, before}, {b.riseFromMhz, before}, {b.riseToMhz, after}, {30, after}})},
             // the probe as its factor file has it: the run reads the current the EUT takes
             {QStringLiteral("conducted.current-probe"), curveText(testbench::parseBench({})->condProbe.points)},
             {QStringLiteral("eut.quantity"), QStringLiteral("loop-current")},
@@ -148,8 +146,8 @@ TEST_P(WatchedClosedLoopCurrent, NoFrequencyOverItsOwnLevelAndASlowEutPassesAtEv
     EXPECT_TRUE(bench->messages().filter(QStringLiteral("The EUT monitor")).isEmpty()) << boxes();
 
     const std::vector<model::ResultPoint> rows = model::theResults().points();
-    const auto afterRise = std::count_if(rows.begin(), rows.end(),
-                                         [&](const model::ResultPoint& r) { return r.freq > loop.riseToMhz; });
+    const auto afterRise =
+        std::count_if(rows.begin(), rows.end(), [&](const model::ResultPoint& r) { return r.freq > loop.riseToMhz; });
     ASSERT_GE(afterRise, 10) << boxes();
     // at every frequency, what the generator held there with RF on against the level its point was levelled at
     const QStringList commands = commandsFrom(b.simulatorCommands(), bench->commandsBeforeRun);
@@ -180,7 +178,9 @@ TEST_P(WatchedClosedLoopCurrent, NoFrequencyOverItsOwnLevelAndASlowEutPassesAtEv
 }
 
 INSTANTIATE_TEST_SUITE_P(Tests, WatchedClosedLoopCurrent, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<CurrentCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CurrentCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace tarvo::eut
