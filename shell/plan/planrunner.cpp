@@ -313,7 +313,7 @@ bool PlanRunner::startRun(const model::PlanStep& step, QString& why) {
         return false;
     }
     const QString settings = model::planFilePath(step.settings);
-    dialogs_->beginStart({files::resolveNoCase(settings), step.table});
+    dialogs_->beginStart({files::resolveNoCase(settings), step.table, step.app});
     const StepWindow& names = stepWindowOf(step.app);
     forms::Control* open = window->findOptional(QLatin1String(names.openMenu), names.openIndex);
     if (open) open->fire(Event::Click);
