@@ -5,6 +5,7 @@
 #include "model/displaysetting.h"
 #include "model/filestowrite.h"
 #include "model/results.h"
+#include "model/testending.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/table.h"
@@ -96,7 +97,61 @@ QString durationText(qint64 ms) {
 
 int g_startupStatus = -1;
 
+const QString kPartialResults = QStringLiteral(" partial results ");
+
+// The partial results the start after an attempt of `report` kept from its journal: the newest of its title
+// written since the attempt `began` (an attempt killed before is the state's "running" step); empty: none.
+QString partialResultsOf(const QString& report, const QDateTime& began) {
+    if (!began.isValid()) return {};
+    const QFileInfo r(report);
+    const QString start = r.completeBaseName() + kPartialResults;
+    for (const QFileInfo& f : QDir(r.absolutePath()).entryInfoList({QStringLiteral("*.csv")}, QDir::Files, QDir::Time))
+        if (f.fileName().startsWith(start) && f.lastModified() >= began) return f.absoluteFilePath();
+    return {};
+}
+
+// What an attempt did, from what it left: a failed one what ended it; else its results (kept aside whole, or
+// from its journal): how and where they say it stopped short, or that its sweep ended whole (a step the state
+// said was running: the program stopped before it was marked done); none, or none with an end: it stopped
+// short mid-sweep.
+QString attemptDid(const model::StepProgress& before, const QString& resultsFile) {
+    if (before.state == StepState::Failed) return before.why;
+    model::RunResults results;
+    if (!resultsFile.isEmpty() && model::readResultsFile(resultsFile, results)) {
+        if (const std::optional<model::TestEnding> ending = model::endedShort(results))
+            return QStringLiteral("it stopped short: ") + ending->text();
+        const std::vector<model::ResultEvent>& events = results.events();
+        if (std::any_of(events.begin(), events.end(),
+                        [](const model::ResultEvent& e) { return e.kind == model::kEndEvent; }))
+            return before.state == StepState::Running
+                       ? QStringLiteral(
+                             "its sweep ended whole, but the program stopped before the step was marked done")
+                       : QStringLiteral("its sweep ended whole");
+    }
+    return QStringLiteral("it stopped short mid-sweep");
+}
+
 }  // namespace
+
+QString earlierAttemptText(const model::StepProgress& before, const QStringList& keptAside, const QString& report) {
+    const QString folder = QFileInfo(report).absolutePath();
+    auto named = [&folder](const QString& path) { return QDir(folder).relativeFilePath(path); };
+    const auto keptResults = std::find_if(keptAside.begin(), keptAside.end(), [](const QString& path) {
+        return path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    });
+    const QString partial = keptResults == keptAside.end() && before.state == StepState::Running
+                                ? partialResultsOf(report, before.started)
+                                : QString();
+    QStringList left;
+    if (!keptAside.isEmpty()) {
+        QStringList names;
+        for (const QString& path : keptAside) names << named(path);
+        left << QStringLiteral("its files kept aside as ") + names.join(QStringLiteral(", "));
+    }
+    if (!partial.isEmpty()) left << QStringLiteral("its points as its partial results ") + named(partial);
+    const QString did = attemptDid(before, keptResults != keptAside.end() ? *keptResults : partial);
+    return left.isEmpty() ? did : QStringLiteral("%1 (%2)").arg(did, left.join(QStringLiteral("; ")));
+}
 
 PlanRunner::PlanRunner(QString planPath, model::TestPlan plan, model::PlanState state, PlanOptions options,
                        QObject* parent)
@@ -235,11 +290,11 @@ void PlanRunner::startStep() {
     if (!begun_) setPlanOfLastRuns(this, plan_.title);  // its steps' runs are issued as the plan's report
     begun_ = true;
     model::StepProgress& p = progress();
-    // a step run again after a fault keeps what ended each earlier try, for the plan's summary
+    // a step run again keeps what each earlier attempt did, for the plan's summary
     QStringList retried = p.retried;
-    const QString keptAside = keepEarlierAttempt(step);
-    if (p.state == StepState::Failed || !keptAside.isEmpty())
-        retried << (p.state == StepState::Failed ? p.why : QStringLiteral("it stopped short")) + keptAside;
+    const QStringList kept = keepEarlierAttempt(step);
+    if (p.state == StepState::Failed || !kept.isEmpty())
+        retried << earlierAttemptText(p, kept, model::reportPathOf(model::stepReportTitle(plan_, step)));
     p = model::StepProgress{};
     p.retried = retried;
     p.state = StepState::Running;
@@ -259,7 +314,7 @@ void PlanRunner::startStep() {
     pollForm_->timer(QStringLiteral("TimerPlan"))->setEnabled(true);
 }
 
-QString PlanRunner::keepEarlierAttempt(const model::PlanStep& step) {
+QStringList PlanRunner::keepEarlierAttempt(const model::PlanStep& step) {
     const QString report = model::reportPathOf(model::stepReportTitle(plan_, step));
     QStringList files;
     for (const QString& name : model::reportFileNames(model::stepReportTitle(plan_, step)))
@@ -270,12 +325,11 @@ QString PlanRunner::keepEarlierAttempt(const model::PlanStep& step) {
     keptAside_ << shown;
     if (!kept.problem.isEmpty()) tell(QStringLiteral("step %1: %2").arg(current_ + 1).arg(kept.problem));
     for (const QString& cut : kept.cut) tell(QStringLiteral("step %1: %2").arg(current_ + 1).arg(cut));
-    if (shown.isEmpty()) return {};
-    const QString text = QStringLiteral(" (its files kept aside as %1)").arg(shown.join(QStringLiteral(", ")));
-    tell(QStringLiteral("step %1: the files of its earlier attempt are kept aside, never measured over: %2")
-             .arg(current_ + 1)
-             .arg(shown.join(QStringLiteral(", "))));
-    return text;
+    if (!shown.isEmpty())
+        tell(QStringLiteral("step %1: the files of its earlier attempt are kept aside, never measured over: %2")
+                 .arg(current_ + 1)
+                 .arg(shown.join(QStringLiteral(", "))));
+    return kept.paths;
 }
 
 bool PlanRunner::openStepWindow(const model::PlanStep& step, QString& why) {
