@@ -300,9 +300,9 @@ struct PartialResults {
 PartialResults partialResultsOf(const QFileInfo& journal, const RunResults& measured) {
     const QString stamp = journal.lastModified().toString(kStampFormat);
     for (int n = 1;; ++n) {
-        const QString path = journal.absolutePath() + QLatin1Char('/') +
-                             asideName(journal.completeBaseName(), QStringLiteral("partial results"), stamp, n,
-                                       QStringLiteral("csv"));
+        const QString path =
+            journal.absolutePath() + QLatin1Char('/') +
+            asideName(journal.completeBaseName(), QStringLiteral("partial results"), stamp, n, QStringLiteral("csv"));
         if (!anyThere({path})) return {path, false};
         if (keptIn(path, measured)) return {path, true};
     }
@@ -327,7 +327,8 @@ QString closeReportOfProgramEnded(const QString& reportPath, const TestEnding& e
     const QString shown = native(reportPath);
     files::FileError err;
     const std::optional<QByteArray> bytes = files::readFileWhole(reportPath, &err);
-    if (!bytes) return QStringLiteral("its report %1 could not be read and is left as it is: %2").arg(shown, err.text());
+    if (!bytes)
+        return QStringLiteral("its report %1 could not be read and is left as it is: %2").arg(shown, err.text());
     if (const QString cut = reportCutWhy(*bytes); !cut.isEmpty())
         return QStringLiteral("its report %1 %2; it is left as it is, its end not written").arg(shown, cut);
     // closed already (a start killed before the journal went): said as closed when it says the same
@@ -335,9 +336,9 @@ QString closeReportOfProgramEnded(const QString& reportPath, const TestEnding& e
         return end.how == ending.how ? QStringLiteral("its report %1 ends saying so").arg(shown) : QString();
     const std::vector<RunResults::Entry> entries = results.byTime();
     const ResultTime at = entries.back().point ? entries.back().point->at : entries.back().event->at;
-    const QString block = reportEndBlock(at.time, float(std::max(at.elapsedS, 0.0)),
-                                         {ending.how, ending.untested.isEmpty() ? QString() : ending.untestedLine()},
-                                         false);
+    const QString block =
+        reportEndBlock(at.time, float(std::max(at.elapsedS, 0.0)),
+                       {ending.how, ending.untested.isEmpty() ? QString() : ending.untestedLine()}, false);
     if (!files::appendTextLine(reportPath, block, &err))
         return QStringLiteral("its report %1 could not be closed: %2").arg(shown, err.text());
     return QStringLiteral("its report %1 ends saying so").arg(shown);
@@ -363,8 +364,7 @@ QString keepJournal(const QString& journalPath, const QHash<QString, qsizetype>&
     RunResults results;
     JournalStatements said;
     // the statement of its levelling choices a run begins with alone: a run that measured nothing
-    if (!parseResultsJournal(*bytes, results, &said) ||
-        (results.points().empty() && results.events().size() <= 1)) {
+    if (!parseResultsJournal(*bytes, results, &said) || (results.points().empty() && results.events().size() <= 1)) {
         files::removeFile(journalPath);
         return QStringLiteral("removed %1, the results journal of a run that measured nothing").arg(shown);
     }
@@ -380,8 +380,7 @@ QString keepJournal(const QString& journalPath, const QHash<QString, qsizetype>&
     const qsizetype measured = qsizetype(results.points().size());
     // a run that ended (its results file not written) has its end in it; one the program's end stopped gets it
     std::optional<TestEnding> ending;
-    if (!said.runEnded)
-        ending = closeResultsOfProgramEnded(results, said.range, QFileInfo(partial.path).fileName());
+    if (!said.runEnded) ending = closeResultsOfProgramEnded(results, said.range, QFileInfo(partial.path).fileName());
     if (!partial.already && !writeResultsCsv(results, partial.path, &err))
         return QStringLiteral(
                    "the results journal %1 of a run stopped short is left as it is: its partial results %2 "
@@ -428,8 +427,7 @@ KeptAside keepAside(const QStringList& paths, const QString& what) {
         const QString cut = reportCutOf(there[i]);
         if (moveTo(there[i], names[i], &err)) {
             out.paths << names[i];
-            if (!cut.isEmpty())
-                out.cut << QStringLiteral("its report %1, kept aside, %2").arg(native(names[i]), cut);
+            if (!cut.isEmpty()) out.cut << QStringLiteral("its report %1, kept aside, %2").arg(native(names[i]), cut);
         } else if (out.problem.isEmpty())
             out.problem = QStringLiteral("%1 could not be kept aside as %2: %3")
                               .arg(native(there[i]), native(names[i]), err.text());
@@ -450,8 +448,7 @@ QStringList keepRunsStoppedShort(const QString& folder) {
         if (const QString line = keepWholeResultsTemporary(dir.filePath(name), keptWhole); !line.isEmpty())
             lines << line;
     for (const QString& name : dir.entryList({QStringLiteral("*.journal")}, QDir::Files, QDir::Name))
-        if (const QString line = keepJournal(dir.filePath(name), keptWhole, true); !line.isEmpty())
-            lines << line;
+        if (const QString line = keepJournal(dir.filePath(name), keptWhole, true); !line.isEmpty()) lines << line;
     return lines;
 }
 

@@ -227,13 +227,15 @@ std::optional<TestEnding> endedShortByReport(const QString& reportText) {
     if (end.ended) return TestEnding{end.how, std::nullopt, end.untested, false};
     return TestEnding{QStringLiteral("Test stopped before its end: its report has no end, the program ended during "
                                      "the test (killed, crashed or its power cut)"),
-                      std::nullopt, {}, false};
+                      std::nullopt,
+                      {},
+                      false};
 }
 
 TestEnding closeResultsOfProgramEnded(RunResults& results, const std::vector<TestSpan>& spans, const QString& keptAs) {
     const std::vector<RunResults::Entry> entries = results.byTime();
     const ResultPoint* last = results.points().empty() ? nullptr : &results.points().back();
-    const ResultTime at = entries.empty()   ? ResultTime{}
+    const ResultTime at = entries.empty()        ? ResultTime{}
                           : entries.back().point ? entries.back().point->at
                                                  : entries.back().event->at;
     TestEnding ending;
@@ -246,20 +248,22 @@ TestEnding closeResultsOfProgramEnded(RunResults& results, const std::vector<Tes
             current = int(i);
     ending.untested = untestedText(spans, current, *ending.atMhz, results);
     const TestEnd end{TestEndKind::ProgramEnded, *ending.atMhz, programEndedReason(keptAs)};
-    ending.how = ending.calibration ? runEndLine(end, QStringLiteral("Calibration")) : runEndLine(end, QStringLiteral("Test"));
+    ending.how =
+        ending.calibration ? runEndLine(end, QStringLiteral("Calibration")) : runEndLine(end, QStringLiteral("Test"));
     if (ending.calibration && !spans.empty()) ending.how = calibrationEndText(ending.how, spans.front());
     const std::optional<float> level = last ? std::optional<float>(last->level) : std::nullopt;
     if (!ending.untested.isEmpty())
-        results.addEvent({at, ending.calibration ? kNotCalibratedEvent : kNotTestedEvent, ending.atMhz, level,
-                          ending.untested});
+        results.addEvent(
+            {at, ending.calibration ? kNotCalibratedEvent : kNotTestedEvent, ending.atMhz, level, ending.untested});
     results.addEvent({at, kEndEvent, ending.atMhz, level, ending.how});
     return ending;
 }
 
 QString endingDeviation(const TestEnding& ending) {
     const QString run = runWord(ending);
-    return ending.untested.isEmpty() ? QStringLiteral("The %1 did not run to its end: %2").arg(run, ending.how)
-                                     : QStringLiteral("%1 (the %2 did not run to its end)").arg(ending.untestedLine(), run);
+    return ending.untested.isEmpty()
+               ? QStringLiteral("The %1 did not run to its end: %2").arg(run, ending.how)
+               : QStringLiteral("%1 (the %2 did not run to its end)").arg(ending.untestedLine(), run);
 }
 
 QString noConformityWhy(const TestEnding& ending) {

@@ -28,7 +28,8 @@ QStringList calibrationReportEnd(RunContext& ctx, model::CalibrationEnd end) {
     if (end == model::CalibrationEnd::Aborted && !ctx.testSpans.empty()) {
         const TestEnd how = shortEnd(ctx);
         model::TestEnding ending;
-        ending.how = model::calibrationEndText(model::runEndLine(how, QStringLiteral("Calibration")), ctx.testSpans.front());
+        ending.how =
+            model::calibrationEndText(model::runEndLine(how, QStringLiteral("Calibration")), ctx.testSpans.front());
         ending.atMhz = frequencyAsSent(how.freqMhz);
         ending.untested = model::untestedText(ctx.testSpans, ctx.progress().pass(), *ending.atMhz, model::theResults());
         ending.calibration = true;

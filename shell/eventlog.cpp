@@ -337,10 +337,9 @@ void EventLogWindow::printVurizorTestData() {
 void EventLogWindow::EndTestLog(Form*, const QString& howEnded) {
     const GlobalStore& s = store();
     // the time the test ended (its RF off, before the boxes of its end), and the elapsed time it ended with
-    model::AppendToFile(s.TestLogFile,
-                        model::reportEndBlock(model::runTimes().endTime(), s.TestStartTime, {howEnded},
-                                              s.LogEventCount == 0),
-                        false);
+    model::AppendToFile(
+        s.TestLogFile,
+        model::reportEndBlock(model::runTimes().endTime(), s.TestStartTime, {howEnded}, s.LogEventCount == 0), false);
     unloadWhenHidden();
 }
 

@@ -311,8 +311,7 @@ QString noStatementByReport(const PdfReport& report) {
 
 QStringList runDeviationsOf(const PdfReport& report) {
     QStringList deviations = report.results ? model::levellingDeviations(*report.results) : QStringList();
-    if (const std::optional<model::TestEnding> ending = endingOf(report))
-        deviations << model::endingDeviation(*ending);
+    if (const std::optional<model::TestEnding> ending = endingOf(report)) deviations << model::endingDeviation(*ending);
     return deviations;
 }
 

@@ -268,10 +268,9 @@ TEST(model_TestEnding, ARunItsProgramLeftMidRunIsClosedAsAnAbortIsClosed) {
         EXPECT_EQ(end.level, std::optional<float>(-12.0f)) << c.name;
         if (e.calibration) continue;
         // the report's end block, and the report read back
-        const QString report = QStringLiteral("IEC 61000-4-3") + kReportHeaderMark + " \r\n\r\nTest settings:\r\n\r\n" +
-                               reportEndBlock(end.at.time, 3, {e.how, e.untested.isEmpty() ? "" : e.untestedLine()},
-                                              false) +
-                               "\r\n";
+        const QString report =
+            QStringLiteral("IEC 61000-4-3") + kReportHeaderMark + " \r\n\r\nTest settings:\r\n\r\n" +
+            reportEndBlock(end.at.time, 3, {e.how, e.untested.isEmpty() ? "" : e.untestedLine()}, false) + "\r\n";
         EXPECT_TRUE(report.contains("End Test - Time: 18:21:48 - Elapsed Time: 00:00:03\r\n" + e.how + "\r\n"))
             << report.toStdString();
         const ReportEnd back = reportEndOf(report);
@@ -290,8 +289,8 @@ TEST(model_TestEnding, ARunItsProgramLeftMidRunIsClosedAsAnAbortIsClosed) {
 TEST(model_TestEnding, AReportWithNoEndStoppedBeforeItsEnd) {
     const QString header = QStringLiteral("IEC 61000-4-3") + kReportHeaderMark + " \r\n\r\nTest settings:\r\n\r\n";
     const QString finished = header + reportEndBlock(QDateTime::currentDateTime(), 12, {}, true) + "\r\n";
-    const QString aborted =
-        header + reportEndBlock(QDateTime::currentDateTime(), 12, {"Test aborted by the operator at 20.000 MHz"}, false);
+    const QString aborted = header + reportEndBlock(QDateTime::currentDateTime(), 12,
+                                                    {"Test aborted by the operator at 20.000 MHz"}, false);
     struct Case {
         const char* name;
         QString text;
@@ -299,7 +298,8 @@ TEST(model_TestEnding, AReportWithNoEndStoppedBeforeItsEnd) {
     };
     const Case cases[] = {
         {"no end", header + "Event 1 ...\r\n", "Test stopped before its end: its report has no end"},
-        {"finished, then a run appended with no end", finished + header, "Test stopped before its end: its report has no end"},
+        {"finished, then a run appended with no end", finished + header,
+         "Test stopped before its end: its report has no end"},
         {"finished", finished, nullptr},
         {"aborted", aborted, "Test aborted by the operator at 20.000 MHz"},
         {"a calibration's report", " T a r v o  Fendra - Radiated     Date: 03-07-2024\r\n", nullptr},

@@ -524,7 +524,8 @@ TEST_F(ShellGuiTest, shell_AStartClosesTheReportOfARunStoppedShortOrSaysWhyNot) 
                                    .level = -10.0f,
                                    .readings = {{QStringLiteral("Field"), QStringLiteral("V/m"), 10.0f}}});
         const QString title = QString::fromLatin1(c.title);
-        for (const auto& [name, bytes] : {std::pair{title + ".journal", journal}, std::pair{title + ".txt", c.report}}) {
+        for (const auto& [name, bytes] :
+             {std::pair{title + ".journal", journal}, std::pair{title + ".txt", c.report}}) {
             QFile f(path("Reports/" + name));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(bytes);
@@ -536,12 +537,14 @@ TEST_F(ShellGuiTest, shell_AStartClosesTheReportOfARunStoppedShortOrSaysWhyNot) 
     for (const Case& c : cases) {
         const QString report = path(QStringLiteral("Reports/%1.txt").arg(c.title));
         EXPECT_TRUE(dialogs.last().text.contains("its report " + QDir::toNativeSeparators(report) + c.said))
-            << c.title << "\n" << dialogs.last().text.toStdString();
+            << c.title << "\n"
+            << dialogs.last().text.toStdString();
         const QByteArray now = *files::readFileWhole(report);
         if (c.report == header) {
             EXPECT_TRUE(now.startsWith(header));
-            EXPECT_TRUE(now.contains("Test stopped before its end at 12.000 MHz: the program ended after the last "
-                                     "point measured"))
+            EXPECT_TRUE(
+                now.contains("Test stopped before its end at 12.000 MHz: the program ended after the last "
+                             "point measured"))
                 << now.toStdString();
             EXPECT_TRUE(now.contains("\r\nNot tested: above 12.000 MHz to 30.000 MHz\r\n")) << now.toStdString();
         } else {

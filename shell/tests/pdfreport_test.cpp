@@ -118,10 +118,7 @@ protected:
         if (!havePoppler()) GTEST_SKIP() << "poppler-utils is not installed (scripts/setup.sh installs it)";
         QDir(dir.path()).mkpath("Reports");
     }
-    void TearDown() override {
-       
-        ShellGuiTest::TearDown();
-    }
+    void TearDown() override { ShellGuiTest::TearDown(); }
     PdfReport someReport() {
         PdfReport r;
         r.title = "RAD1";

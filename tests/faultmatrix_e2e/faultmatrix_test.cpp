@@ -25,12 +25,12 @@
 #include "platform/files/programfolder.h"
 #include "shell/infodialog.h"
 #include "shell/pdfreport.h"
+#include "shell/tests/pdfreadback.h"
 #include "tests/runbenches/runbench.h"
 #include "tests/support/eutchannels.h"
 #include "tests/support/fieldatboxes.h"
 #include "tests/support/killbeforerename.h"
 #include "tests/support/wholerunbench.h"
-#include "shell/tests/pdfreadback.h"
 
 #include "testbench/benchmodel/benchfile.h"
 #include "testbench/benchmodel/generatorstate.h"
@@ -1529,9 +1529,9 @@ INSTANTIATE_TEST_SUITE_P(Killed, ProgramKilled, ::testing::Values(App::Radiated,
 
 // Where the program is killed.
 enum class Moment {
-    MidRun,                  // SIGKILL mid-run, RF on
+    MidRun,                    // SIGKILL mid-run, RF on
     BetweenResultsAndJournal,  // after its last point: its results put in place, killed before its journal goes
-    WhileTheStartKeeps,      // SIGKILL mid-run, then its next start killed before the journal it kept goes
+    WhileTheStartKeeps,        // SIGKILL mid-run, then its next start killed before the journal it kept goes
 };
 struct KillCase {
     App app;
@@ -1623,12 +1623,14 @@ TEST_P(KillMoments, TheRunsPointsAreKeptOnceAndItsFilesSayHowItEnded) {
         return;
     }
 
-    const QString keptLine = QStringLiteral("the run \"%1\" stopped before its end: the %2 points it measured are kept "
-                                            "as its partial results ")
+    const QString keptLine = QStringLiteral(
+                                 "the run \"%1\" stopped before its end: the %2 points it measured are kept "
+                                 "as its partial results ")
                                  .arg(title)
                                  .arg(measured.points().size());
     if (c.moment == Moment::WhileTheStartKeeps) {
-        const Start killedStart = startAgain(QStringLiteral("partial results"), killBeforeRemoving(QStringLiteral(".journal")));
+        const Start killedStart =
+            startAgain(QStringLiteral("partial results"), killBeforeRemoving(QStringLiteral(".journal")));
         ASSERT_TRUE(killedStart.killed) << killedStart.told.toStdString();
         ASSERT_EQ(partialResults(title).size(), 1) << "the killed start kept nothing";
         ASSERT_TRUE(QFileInfo::exists(journal));
@@ -1652,7 +1654,8 @@ TEST_P(KillMoments, TheRunsPointsAreKeptOnceAndItsFilesSayHowItEnded) {
                                        QStringLiteral(" stopped before its end at ") + at +
                                        QStringLiteral(": the program ended after the last point measured")))
         << ending->how.toStdString();
-    EXPECT_TRUE(ending->how.contains(QStringLiteral("its points are kept as its partial results \"%1\"").arg(kept.first())))
+    EXPECT_TRUE(
+        ending->how.contains(QStringLiteral("its points are kept as its partial results \"%1\"").arg(kept.first())))
         << ending->how.toStdString();
     EXPECT_TRUE(ending->untested.startsWith(QStringLiteral("above ") + at + QStringLiteral(" to ")))
         << ending->untested.toStdString();
@@ -1767,7 +1770,8 @@ TEST_F(WhatReachesTheDisk, BeforeTheRunGoesOnAndBeforeTheStartRemovesAJournal) {
     EXPECT_LT(at(QStringLiteral("fsync ") + temporary), renamed);
     const qsizetype folderSynced = at(QStringLiteral("fsync ") + reports.absolutePath(), renamed);
     EXPECT_TRUE(folderSynced > renamed && folderSynced < removed)
-        << "the rename not synced in its folder before the journal went\n" << kept.join('\n').toStdString();
+        << "the rename not synced in its folder before the journal went\n"
+        << kept.join('\n').toStdString();
     const qsizetype closed = at(QStringLiteral("write ") + report);
     EXPECT_TRUE(closed >= 0 && closed < removed) << kept.join('\n').toStdString();
     const qsizetype closedSynced = at(QStringLiteral("fdatasync ") + report, closed);
