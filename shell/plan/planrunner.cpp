@@ -97,60 +97,53 @@ QString durationText(qint64 ms) {
 
 int g_startupStatus = -1;
 
-const QString kPartialResults = QStringLiteral(" partial results ");
-
-// The partial results the start after an attempt of `report` kept from its journal: the newest of its title
-// written since the attempt `began` (an attempt killed before is the state's "running" step); empty: none.
-QString partialResultsOf(const QString& report, const QDateTime& began) {
-    if (!began.isValid()) return {};
-    const QFileInfo r(report);
-    const QString start = r.completeBaseName() + kPartialResults;
-    for (const QFileInfo& f : QDir(r.absolutePath()).entryInfoList({QStringLiteral("*.csv")}, QDir::Files, QDir::Time))
-        if (f.fileName().startsWith(start) && f.lastModified() >= began) return f.absoluteFilePath();
-    return {};
+// How the run of an attempt ended, from what it left: its results kept aside whole, else its report kept aside
+// (the start after a program that ended mid-run closes it with where the run stopped and where its points are
+// kept). None: nothing it left says (no results, a report empty or cut); `told` false then.
+std::optional<model::TestEnding> attemptEnding(const QString& results, const QString& report, bool& told) {
+    model::RunResults r;
+    if (!results.isEmpty() && model::readResultsFile(results, r)) {
+        const std::vector<model::ResultEvent>& events = r.events();
+        told = std::any_of(events.begin(), events.end(),
+                           [](const model::ResultEvent& e) { return e.kind == model::kEndEvent; });
+        if (told) return model::endedShort(r);
+    }
+    const QString text = report.isEmpty() ? QString() : reportFileText(report);
+    told = text.contains(model::kReportHeaderMark);
+    return told ? model::endedShortByReport(text) : std::nullopt;
 }
 
-// What an attempt did, from what it left: a failed one what ended it; else its results (kept aside whole, or
-// from its journal): how and where they say it stopped short, or that its sweep ended whole (a step the state
-// said was running: the program stopped before it was marked done); none, or none with an end: it stopped
-// short mid-sweep.
-QString attemptDid(const model::StepProgress& before, const QString& resultsFile) {
+// What an attempt did: a failed one what ended it; else how what it left says its run ended: where it stopped
+// short, or that its sweep ended whole (a step the state said was running: the program stopped before the
+// step was marked done); nothing it left says: that it stopped short, never where.
+QString attemptDid(const model::StepProgress& before, const QString& results, const QString& report) {
     if (before.state == StepState::Failed) return before.why;
-    model::RunResults results;
-    if (!resultsFile.isEmpty() && model::readResultsFile(resultsFile, results)) {
-        if (const std::optional<model::TestEnding> ending = model::endedShort(results))
-            return QStringLiteral("it stopped short: ") + ending->text();
-        const std::vector<model::ResultEvent>& events = results.events();
-        if (std::any_of(events.begin(), events.end(),
-                        [](const model::ResultEvent& e) { return e.kind == model::kEndEvent; }))
-            return before.state == StepState::Running
-                       ? QStringLiteral(
-                             "its sweep ended whole, but the program stopped before the step was marked done")
-                       : QStringLiteral("its sweep ended whole");
-    }
-    return QStringLiteral("it stopped short mid-sweep");
+    bool told = false;
+    if (const std::optional<model::TestEnding> ending = attemptEnding(results, report, told))
+        return QStringLiteral("it stopped short: ") + ending->text();
+    if (!told) return QStringLiteral("it stopped short; nothing it left says where");
+    return before.state == StepState::Running
+               ? QStringLiteral("its sweep ended whole, but the program stopped before the step was marked done")
+               : QStringLiteral("its sweep ended whole");
+}
+
+// The file of `paths` with this extension; empty: none.
+QString keptWith(const QStringList& paths, const QString& extension) {
+    for (const QString& path : paths)
+        if (path.endsWith(extension, Qt::CaseInsensitive)) return path;
+    return {};
 }
 
 }  // namespace
 
 QString earlierAttemptText(const model::StepProgress& before, const QStringList& keptAside, const QString& report) {
-    const QString folder = QFileInfo(report).absolutePath();
-    auto named = [&folder](const QString& path) { return QDir(folder).relativeFilePath(path); };
-    const auto keptResults = std::find_if(keptAside.begin(), keptAside.end(), [](const QString& path) {
-        return path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
-    });
-    const QString partial = keptResults == keptAside.end() && before.state == StepState::Running
-                                ? partialResultsOf(report, before.started)
-                                : QString();
-    QStringList left;
-    if (!keptAside.isEmpty()) {
-        QStringList names;
-        for (const QString& path : keptAside) names << named(path);
-        left << QStringLiteral("its files kept aside as ") + names.join(QStringLiteral(", "));
-    }
-    if (!partial.isEmpty()) left << QStringLiteral("its points as its partial results ") + named(partial);
-    const QString did = attemptDid(before, keptResults != keptAside.end() ? *keptResults : partial);
-    return left.isEmpty() ? did : QStringLiteral("%1 (%2)").arg(did, left.join(QStringLiteral("; ")));
+    const QString did =
+        attemptDid(before, keptWith(keptAside, QStringLiteral(".csv")), keptWith(keptAside, QStringLiteral(".txt")));
+    if (keptAside.isEmpty()) return did;
+    const QDir folder(QFileInfo(report).absolutePath());
+    QStringList names;
+    for (const QString& path : keptAside) names << folder.relativeFilePath(path);
+    return QStringLiteral("%1 (its files kept aside as %2)").arg(did, names.join(QStringLiteral(", ")));
 }
 
 PlanRunner::PlanRunner(QString planPath, model::TestPlan plan, model::PlanState state, PlanOptions options,

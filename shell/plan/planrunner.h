@@ -123,11 +123,12 @@ private:
 };
 
 // A retry of a step, as its plan's summary gives it: what its earlier attempt did, from the state it left
-// (`before`: a failed attempt what ended it) and the files it left beside its `report`: how its results,
-// kept aside whole or from its journal as its partial results, say it ended ("it stopped short: Test
-// aborted ... at 14.568 MHz. Not tested: ...", "its sweep ended whole, but the program stopped before the
-// step was marked done", "it stopped short mid-sweep"), then the files kept aside and its partial results,
-// each by its name in the report's folder.
+// (`before`: a failed attempt what ended it) and the files it left beside its `report`, kept aside: how its
+// results, else its report, say its run ended ("it stopped short: Test aborted by the operator at 14.568 MHz.
+// Not tested: ...", "it stopped short: Test stopped before its end at ...: the program ended ...; its points are
+// kept as its partial results ...", "its sweep ended whole, but the program stopped before the step was marked
+// done"; "it stopped short; nothing it left says where"), then those files, each by its name in the report's
+// folder.
 QString earlierAttemptText(const model::StepProgress& before, const QStringList& keptAside, const QString& report);
 
 // Where a plan starts, by the state stored beside it. None (or every step waiting): at its first step. A

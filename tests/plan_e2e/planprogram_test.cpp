@@ -703,15 +703,17 @@ TEST_F(PlanProgram, KilledMidSweepTheNextStartKeepsThePointsMeasuredAsTheStepsPa
     EXPECT_TRUE(earlierReport.contains("\r\nTest stopped before its end at ")) << earlierReport.toStdString();
     EXPECT_TRUE(exists(model::fileBesideReport(report(0), QStringLiteral("csv"))));
     EXPECT_FALSE(rfOnAtSimulator());
-    // the step's retry says the attempt stopped short mid-sweep, naming what it left by their names in Reports
+    // the step's retry says where the attempt stopped short, as its report kept aside says, and where its
+    // points are kept, naming what it left by their names in Reports
     const std::optional<model::PlanState> s = state();
     ASSERT_TRUE(s);
     ASSERT_EQ(s->steps[0].retried.size(), 1);
     const QString retry = s->steps[0].retried[0];
-    EXPECT_TRUE(
-        retry.startsWith(QStringLiteral("it stopped short mid-sweep (its files kept aside as ") + earlier.first()))
+    EXPECT_TRUE(retry.startsWith(QStringLiteral("it stopped short: Test stopped before its end at ")))
         << retry.toStdString();
-    EXPECT_TRUE(retry.contains(QStringLiteral("its points as its partial results ") + partial.first()))
+    EXPECT_TRUE(retry.contains(QStringLiteral("its points are kept as its partial results \"") + partial.first()))
+        << retry.toStdString();
+    EXPECT_TRUE(retry.contains(QStringLiteral(" (its files kept aside as ")) && retry.contains(earlier.first()))
         << retry.toStdString();
     EXPECT_FALSE(retry.contains(QDir::toNativeSeparators(reports))) << retry.toStdString();
 }

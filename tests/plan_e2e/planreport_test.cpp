@@ -1,7 +1,7 @@
 // The plan's report on its own (no bench): its summary's cells, however long what a step's retries or its
 // failure say, stand on the cover's page within their column, read back with poppler; and a step's retry says
-// what its earlier attempt did from what that attempt left on the disk (its results kept aside whole, its
-// partial results from its journal, the state it left), naming its files by their names in Reports.
+// what its earlier attempt did from what that attempt left on the disk (its results and its report kept aside,
+// the state it left), naming its files by their names in Reports.
 #include "shell/plan/planreport.h"
 #include "model/results.h"
 #include "model/testending.h"
@@ -57,10 +57,15 @@ protected:
         if (!end.isEmpty()) r.addEvent({{}, model::kEndEvent, 30.0f, {}, end});
         return r;
     }
-    // A file of the attempt in Reports: its results, or a text; its path.
-    QString laid(const QString& name, const std::optional<model::RunResults>& r = std::nullopt) const {
+    // A file of the attempt in Reports: its results, or its report's text; its path.
+    QString laid(const QString& name, const model::RunResults& r) const {
         const QString file = path(QStringLiteral("Reports/") + name);
-        EXPECT_TRUE(r ? model::writeResultsCsv(*r, file) : files::writeFileWhole(file, "the attempt's\r\n"));
+        EXPECT_TRUE(model::writeResultsCsv(r, file));
+        return file;
+    }
+    QString laid(const QString& name, const QString& text) const {
+        const QString file = path(QStringLiteral("Reports/") + name);
+        EXPECT_TRUE(files::writeFileWhole(file, text.toLatin1()));
         return file;
     }
 
@@ -70,87 +75,78 @@ protected:
 const QString kStamp = QStringLiteral("2026-12-16 18-37-24");
 QString kept(const QString& extension) { return QStringLiteral("Two - one earlier attempt ") + kStamp + extension; }
 
-// What the retry of a step says its earlier attempt did, by what it left: its results kept aside (whole, or
-// stopped short by how they end), its partial results kept from its journal since it began (their end, or
-// none: mid-sweep), nothing but its report; a failed attempt by what ended it. Its files are named by their
-// names in Reports, never by the folder.
+// A test's report of one run: its header, a line, and the end block the run (or the start after its program
+// ended mid-run) wrote, when `how` is given: "" for a run that finished.
+QString reportText(const std::optional<QStringList>& how) {
+    const QString run = QStringLiteral("IEC 61000-4-3") + model::kReportHeaderMark + QStringLiteral(" \r\n") +
+                        QStringLiteral("  10.000 MHz  -20.00 dBm  10.00 V/m\r\n");
+    return how ? run + model::reportEndBlock(QDateTime::currentDateTime(), 125, *how, false) + QStringLiteral("\r\n")
+               : run;
+}
+
+// What the retry of a step says its earlier attempt did, by what it left kept aside: its results (whole, or
+// stopped short by how they end), else its report (closed by the start after a program that ended mid-run,
+// by the run that ended, or never), nothing that says; a failed attempt by what ended it. Its files are
+// named by their names in Reports, never by the folder.
 TEST_F(PlanReport, ARetrySaysWhatTheEarlierAttemptDidByWhatItLeft) {
-    const QDateTime now = QDateTime::currentDateTime();
     const QString finished = model::kTestFinished;
     const QString aborted = QStringLiteral("Test aborted by the operator at 14.568 MHz");
+    const QString killed =
+        model::runEndLine({model::TestEndKind::ProgramEnded, 14.568f,
+                           model::programEndedReason(QStringLiteral("Two - one partial results ") + kStamp + ".csv")},
+                          QStringLiteral("Test"));
+    const QString untested = QStringLiteral("14.568 MHz to 30.000 MHz");
     struct Case {
         const char* name;
         StepState state;
-        QDateTime started;
         std::optional<model::RunResults> keptResults;  // the attempt's results, kept aside whole
-        std::optional<model::RunResults> partial;      // its partial results, from its journal
-        QString said;                                  // the retry
+        std::optional<QString> keptReport;             // its report, kept aside
+        QString said;                                  // the retry, before the files it names
     };
-    const QString files = QStringLiteral("its files kept aside as %1, %2").arg(kept(".txt"), kept(".csv"));
-    const QString reportOnly = QStringLiteral("its files kept aside as %1").arg(kept(".txt"));
-    const QString points = QStringLiteral("its points as its partial results Two - one partial results %1.csv");
+    const QString markedDone = QStringLiteral(
+        "its sweep ended whole, but the program stopped before the step was "
+        "marked done");
     const Case cases[] = {
-        {"killed while marked done",
-         StepState::Running,
-         now.addSecs(-60),
-         results(finished),
-         {},
-         QStringLiteral("its sweep ended whole, but the program stopped before the step was marked done (") + files +
-             QStringLiteral(")")},
-        {"an earlier run of the plan, or a test of its title",
-         StepState::Waiting,
-         {},
-         results(finished),
-         {},
-         QStringLiteral("its sweep ended whole (") + files + QStringLiteral(")")},
-        {"aborted by hand",
-         StepState::Waiting,
-         {},
-         results(aborted, QStringLiteral("14.568 MHz to 30.000 MHz")),
-         {},
+        {"killed while marked done", StepState::Running, results(finished), reportText(QStringList{}), markedDone},
+        {"an earlier run of the plan, or a test of its title", StepState::Waiting, results(finished),
+         reportText(QStringList{}), QStringLiteral("its sweep ended whole")},
+        {"aborted by hand", StepState::Waiting, results(aborted, untested), reportText(QStringList{aborted}),
          QStringLiteral("it stopped short: Test aborted by the operator at 14.568 MHz. Not tested: 14.568 MHz to "
-                        "30.000 MHz. (") +
-             files + QStringLiteral(")")},
-        {"killed mid-sweep",
-         StepState::Running,
-         now.addSecs(-60),
-         {},
-         results(),
-         QStringLiteral("it stopped short mid-sweep (") + reportOnly + QStringLiteral("; ") + points +
-             QStringLiteral(")")},
-        {"killed after its end, before its results",
-         StepState::Running,
-         now.addSecs(-60),
-         {},
-         results(finished),
-         QStringLiteral("its sweep ended whole, but the program stopped before the step was marked done (") +
-             reportOnly + QStringLiteral("; ") + points + QStringLiteral(")")},
-        {"partial results of an attempt before it",
-         StepState::Running,
-         now.addSecs(3600),
-         {},
-         results(),
-         QStringLiteral("it stopped short mid-sweep (") + reportOnly + QStringLiteral(")")},
-        {"failed",
-         StepState::Failed,
-         now.addSecs(-60),
-         results(aborted),
-         {},
-         QStringLiteral("The run did not start. (") + files + QStringLiteral(")")},
+                        "30.000 MHz.")},
+        {"killed mid-sweep, its report closed by the next start", StepState::Running, std::nullopt,
+         reportText(QStringList{killed, model::kNotTestedEvent + QStringLiteral(": ") + untested}),
+         QStringLiteral("it stopped short: ") + killed + QStringLiteral(". Not tested: ") + untested +
+             QStringLiteral(".")},
+        {"killed after its report's end, before its results", StepState::Running, std::nullopt,
+         reportText(QStringList{}), markedDone},
+        {"killed mid-sweep, its report never closed", StepState::Running, std::nullopt, reportText(std::nullopt),
+         QStringLiteral("it stopped short: Test stopped before its end: its report has no end, the program ended "
+                        "during the test (killed, crashed or its power cut).")},
+        {"killed before its report's header reached the disk", StepState::Running, std::nullopt, QString(),
+         QStringLiteral("it stopped short; nothing it left says where")},
+        {"failed", StepState::Failed, results(aborted), reportText(QStringList{aborted}),
+         QStringLiteral("The run did not start.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const QString& name : QDir(reports()).entryList(QDir::Files)) QFile::remove(reports() + '/' + name);
-        QStringList left{laid(kept(".txt"))};
-        if (c.keptResults) left << laid(kept(".csv"), c.keptResults);
-        const QString partialName = QStringLiteral("Two - one partial results %1.csv").arg(kStamp);
-        if (c.partial) laid(partialName, c.partial);
+        QStringList left;
+        QStringList names;
+        if (c.keptReport) {
+            left << laid(kept(".txt"), *c.keptReport);
+            names << kept(".txt");
+        }
+        if (c.keptResults) {
+            left << laid(kept(".csv"), *c.keptResults);
+            names << kept(".csv");
+        }
         model::StepProgress before;
         before.state = c.state;
-        before.started = c.started;
         if (c.state == StepState::Failed) before.why = QStringLiteral("The run did not start.");
         const QString said = earlierAttemptText(before, left, report());
-        EXPECT_EQ(said, QString(c.said).replace(QStringLiteral("%1"), kStamp)) << said.toStdString();
+        const QString expected =
+            QStringLiteral("%1 (its files kept aside as %2)").arg(c.said, names.join(QStringLiteral(", ")));
+        EXPECT_EQ(said, expected) << said.toStdString();
         EXPECT_FALSE(said.contains(reports())) << said.toStdString();
     }
 }
