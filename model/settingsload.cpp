@@ -137,7 +137,7 @@ TableNameShown RadTableNameShown(TestSettings& s, RadTable& table) {
     r.Shown = true;
     r.Caption = name;
     if (name.toUpper().contains(QLatin1String("NONE"))) table.StartFreq = 0;
-    const QString path = tableFolderOf(s) + name + QLatin1Char('.') + RadTableExt;
+    const QString path = tableFolderOf(s) + tableFileName(name, RadTableExt);
     if (QFileInfo(files::resolveNoCase(path)).isFile()) r.TableRead = RadReadTableFile(path, table);
     return r;
 }

@@ -1,6 +1,7 @@
 #include "model/testplan.h"
 
 #include "model/keyedtext.h"
+#include "model/leveltables.h"
 #include "model/results.h"
 #include "model/testsettings.h"
 #include "platform/files/programfolder.h"
@@ -164,9 +165,10 @@ const std::vector<StepKey>& stepKeys() {
          [](PlanStep& s, const QString& v) -> std::optional<QString> {
              if (auto why = textValue(v)) return why;
              // the run names its table in the settings: by a name they keep as it is, or the test would
-             // run on the table their cut of it names
-             if (const QString why = tableNameProblem(QFileInfo(v).completeBaseName()); !why.isEmpty())
-                 return QStringLiteral("the settings cannot keep the table's name: ") + why;
+             // run on the table their cut of it names (its extension, whichever application's, aside)
+             for (const QString& ext : TableExts)
+                 if (const QString why = tableNameProblem(tableNameOf(v, ext)); !why.isEmpty())
+                     return QStringLiteral("the settings cannot keep the table's name: ") + why;
              s.table = v;
              return std::nullopt;
          }},

@@ -515,7 +515,7 @@ driverlink::Outcome EutWatch::nextPointSent(RunContext& ctx, float mhz) {
 driverlink::Outcome EutWatch::nextFrequencyFromUnder(RunContext& ctx, float mhz, bool testPoint) {
     if (on() && testPoint) {
         float& start = ctx.store().CurLevel;
-        start = newFrequencyStartDbm(start, ctx.settings().GenMinLevel);
+        start = closedLoopStartDbm(ctx, start, start);
         if (const driverlink::Outcome sent = nextPointLevel(ctx, start); ended(sent)) return sent;
     }
     return nextFrequency(ctx, mhz);

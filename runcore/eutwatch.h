@@ -125,10 +125,12 @@ public:
     // The next frequency of a closed loop, whose levelling finds the point's level there from the level in
     // force (the store's CurLevel, the level of the point just checked). With no EUT watched (or for no
     // test point) it goes out as nextFrequency sends it, at that level. With the EUT watched a test point's
-    // level in force first becomes the new frequency's start (newfrequency.h newFrequencyStartDbm: far
+    // level in force first becomes the new frequency's start (newfrequency.h closedLoopStartDbm: far
     // enough under it that no rise of the bench's response between two points puts the frequency over its
     // own level) and goes out as nextPointLevel sends a next level: the frequency comes in under the level
     // of the point before and the levelling climbs from there to the point's own level, never over it.
+    // (The conducted and automotive closed loops, whose next level goes out before their frequency step,
+    // take the same start into that level, and send the frequency by nextFrequency.)
     [[nodiscard]] driverlink::Outcome nextFrequencyFromUnder(RunContext& ctx, float mhz, bool testPoint);
     // The field is off since the point held was read (a pause for a NOGO): the point was read with it on.
     bool fieldOffAfterReading() const { return heldDown_ && !heldDown_->mostDbm; }

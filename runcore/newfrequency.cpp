@@ -4,6 +4,8 @@
 #include "runcore/eutwatch.h"
 #include "runcore/runcontext.h"
 #include "runcore/runresults.h"
+#include "runcore/unusablereading.h"
+#include "store/store.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +22,36 @@ float newFrequencyStartDbm(float levelBeforeDbm, float genMinDbm) {
     return std::max(genMinDbm, levelAsSent(levelBeforeDbm - NewFrequencyUnderDb));
 }
 
+float closedLoopStartDbm(const RunContext& ctx, float pointBeforeDbm, float ownStartDbm) {
+    if (!climbsFromUnder(ctx)) return ownStartDbm;
+    return std::min(ownStartDbm, newFrequencyStartDbm(pointBeforeDbm, ctx.settings().GenMinLevel));
+}
+
 bool climbsFromUnder(const RunContext& ctx) { return ctx.eut().on(); }
+
+qint16 windowOvershoots(const RunContext& ctx, qint16 overshoots) {
+    return climbsFromUnder(ctx) ? std::max<qint16>(overshoots, 1) : overshoots;
+}
+
+driverlink::Outcome levelDownAtArrival(RunContext& ctx, driverlink::RunHooks& run,
+                                       const driverlink::MeterReading& reading, const model::Band& window) {
+    float& level = ctx.store().CurLevel;
+    const float genMin = ctx.settings().GenMinLevel;
+    std::optional<float> down;
+    switch (useOf(reading)) {
+        case ReadingUse::Ended: return driverlink::Outcome::RunEnded;
+        case ReadingUse::Unusable: return driverlink::Outcome::Done;
+        case ReadingUse::OverRange: down = levelBelowOverRange(level, genMin); break;
+        case ReadingUse::Value: down = levelDownForReading(level, reading.legacy(), window); break;
+    }
+    if (!down) return driverlink::Outcome::Done;
+    // the point's readings noted as its levelling notes them (a level read over range is not sent again)
+    (void)takeLevellingReading(ctx, run, reading, false);
+    level = std::max(*down, genMin);
+    const driverlink::Outcome sent = ctx.link().setLevel(level);
+    ctx.eut().fieldStoodOver();  // from the moment the field came down
+    return sent;
+}
 
 bool startsEachFrequencyUnder(const RunContext& ctx, bool calibrating) {
     return calibrating ? pacedCalibration(ctx, true) : climbsFromUnder(ctx);

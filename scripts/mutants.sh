@@ -18,10 +18,19 @@
 #                                               # when TARVO_MUTANTS=1 is set (scripts/test.sh sets it),
 #                                               # else skipped (exit status 77)
 #
+#   scripts/mutants.sh --restore                # takes back a mutation a killed run left in the sources
+#                                               # (scripts/test.sh does so before it builds)
+#   scripts/mutants.sh --check-restore          # the check of that (a ctest entry): a run killed while its
+#                                               # mutation is applied, in a scratch repository
+#
 # The source tree is changed while a mutation is tried: the script refuses a mutation whose files have
-# changes not committed, takes every patch back on any exit (an error, Ctrl-C, a kill by TERM), and at the
-# end rebuilds the targets it touched from the tree as it was (ccache makes that quick). Nothing else may
-# build in or run from the build folder meanwhile (the ctest entry runs alone: RUN_SERIAL).
+# changes not committed, takes every patch back on any exit it sees (an error, Ctrl-C, a kill by TERM), and
+# at the end rebuilds the targets it touched from the tree as it was (ccache makes that quick). A kill no
+# process sees (ctest ending the check at its time-out) cannot be trapped: before it applies a mutation the
+# script keeps the files it changes as they were, with the mutation's name, in the repository's git folder
+# (tarvo-mutation/), and removes them once they are back; the next start (and --restore) puts back the
+# files of a mutation it finds noted there and says so. Nothing else may build in or run from the build
+# folder meanwhile (the ctest entry runs alone: RUN_SERIAL).
 #   MUTANT_BUILD_DIR   the build folder (default build/; configured and built by scripts/test.sh before)
 #   MUTANT_JOBS        parallel jobs of the build and of the tests (default: the machine's cores)
 # Prints each mutation's result and time and the first tests that caught it; exit status: the number of
@@ -43,8 +52,117 @@ patched_files() {  # the files a patch changes
     sed -n 's#^+++ b/##p' "$1"
 }
 
+# The mutation applied now, noted where a kill cannot lose it: the original of every file it changes (none
+# for a file it adds), its name, the list of its files (NUL-separated), in the repository's git folder.
+state="$(git -C "$root" rev-parse --git-path tarvo-mutation 2>/dev/null || echo "$root/.git/tarvo-mutation")"
+case "$state" in /*) ;; *) state="$root/$state" ;; esac
+
+note_mutation() {  # patch files...: the note, whole before the mutation is applied
+    local name f
+    name=$(basename "$1" .patch)
+    shift
+    rm -rf "$state.new" && mkdir -p "$state.new/originals" || return 1
+    printf '%s\n' "$name" >"$state.new/mutation"
+    : >"$state.new/files"
+    for f in "$@"; do
+        printf '%s\0' "$f" >>"$state.new/files"
+        if [ -e "$root/$f" ]; then
+            mkdir -p "$state.new/originals/$(dirname "$f")" && cp -p "$root/$f" "$state.new/originals/$f" || return 1
+        fi
+    done
+    mv "$state.new" "$state"
+}
+
+# Puts back the files of the mutation noted, as they were (written anew, so that the build compiles them
+# again), and then removes the note; false when a file could not be put back (the note stays).
+restore_mutation() {
+    local f
+    rm -rf "$state.new"
+    [ -d "$state" ] || return 0
+    while IFS= read -r -d '' f; do
+        if [ -e "$state/originals/$f" ]; then
+            cat "$state/originals/$f" >"$root/$f" || return 1
+        else
+            rm -f "$root/$f" || return 1
+        fi
+    done <"$state/files"
+    rm -rf "$state"
+}
+
+# At a start: a mutation a killed run left applied is taken back first, said in one line.
+restore_left_mutation() {
+    [ -d "$state" ] || { rm -rf "$state.new"; return 0; }
+    local name files
+    name=$(cat "$state/mutation" 2>/dev/null)
+    files=$(tr '\0' ' ' <"$state/files" 2>/dev/null)
+    if restore_mutation; then
+        echo "mutants: took back the mutation $name, which a run killed while it was tried left in ${files% }"
+    else
+        echo "mutants: could not take back the mutation $name left in ${files% } (its originals are in $state)"
+        return 1
+    fi
+}
+
+# The check of the above (--check-restore): a copy of this script in a scratch repository, its build a
+# stand-in that waits, killed (KILL, which no trap sees) while its mutation is applied; the next start puts
+# the file back, whether it is --restore or a run of mutations.
+check_restore() {
+    local scratch repo status=0 run building
+    scratch="$(mktemp -d)"
+    repo="$scratch/repo"
+    mkdir -p "$repo/scripts/mutants" "$repo/src" "$repo/build" "$scratch/bin"
+    cp "$here/mutants.sh" "$here/setup.sh" "$repo/scripts/"
+    printf 'level = -20.3\n' >"$repo/src/level.txt"
+    git -C "$repo" init -q && git -C "$repo" add -A &&
+        git -C "$repo" -c user.name=check -c user.email=check@localhost commit -qm sources || return 1
+    printf 'level = -2.03\n' >"$repo/src/level.txt"
+    { printf '# tests: none\n# targets: none\n'; git -C "$repo" diff; } >"$repo/scripts/mutants/level-wrong.patch"
+    git -C "$repo" checkout -q -- src/level.txt
+    : >"$repo/build/build.ninja"
+    printf '#!/bin/sh\necho $$ >"%s"\nexec sleep 600\n' "$scratch/building" >"$scratch/bin/cmake"
+    chmod +x "$scratch/bin/cmake"
+    fail() { echo "mutants --check-restore: $*"; status=1; }
+    killed_while_applied() {  # runs the copy, kills it while its mutation is applied
+        rm -f "$scratch/building"
+        PATH="$scratch/bin:$PATH" MUTANT_BUILD_DIR="$repo/build" bash "$repo/scripts/mutants.sh" level-wrong \
+            >"$scratch/run.log" 2>&1 &
+        run=$!
+        for _ in $(seq 600); do [ -s "$scratch/building" ] && break; sleep 0.1; done
+        building=$(cat "$scratch/building" 2>/dev/null)
+        kill -KILL "$run"
+        [ -n "$building" ] && kill -KILL "$building"
+        wait "$run" 2>/dev/null
+        [ "$(cat "$repo/src/level.txt")" = "level = -2.03" ] || fail "the run was not killed with its mutation applied"
+    }
+    for start in --restore no-such-mutation; do
+        killed_while_applied
+        (cd "$repo" && MUTANT_BUILD_DIR="$repo/build" bash scripts/mutants.sh "$start") >"$scratch/start.log" 2>&1
+        grep -q '^mutants: took back the mutation level-wrong, which a run killed' "$scratch/start.log" ||
+            fail "$start did not say it took the mutation back: $(cat "$scratch/start.log")"
+        git -C "$repo" diff --quiet || fail "$start left the mutated file: $(git -C "$repo" diff)"
+        [ ! -e "$(git -C "$repo" rev-parse --absolute-git-dir)/tarvo-mutation" ] || fail "$start left its note"
+    done
+    rm -rf "$scratch"
+    [ "$status" -ne 0 ] || echo "mutants --check-restore: a mutation a killed run left was taken back at the next start"
+    return "$status"
+}
+
+if [ "${1:-}" = "--check-restore" ]; then
+  check_restore
+  exit
+fi
+if [ "${1:-}" = "--restore" ]; then
+  restore_left_mutation
+  exit
+fi
+
 if [ "${1:-}" = "--applies" ]; then
   stale=0
+  if [ -d "$state" ]; then
+    echo "mutants: the mutation $(cat "$state/mutation") is still applied to the sources, left by a killed run" \
+         "(scripts/mutants.sh --restore takes it back)"
+    stale=$((stale + 1))
+  fi
   for patch in "$here"/mutants/*.patch; do
     name=$(basename "$patch" .patch)
     if ! git -C "$root" apply --check "$patch" 2>/dev/null; then
@@ -70,6 +188,9 @@ if [ "${1:-}" = "--ctest" ]; then
   fi
 fi
 
+# a mutation a killed run left is taken back before anything is built
+restore_left_mutation || exit 1
+
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   for patch in "$here"/mutants/*.patch; do names+=("$(basename "$patch" .patch)"); done
@@ -80,11 +201,12 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 mkdir -p "$logs"
 
-# The patch applied now, taken back on every way out.
+# The patch applied now, taken back on every way out this script sees (and at the next start when it is
+# killed: restore_left_mutation).
 applied=""
 take_back() {
   if [ -n "$applied" ]; then
-    git -C "$root" apply -R "$applied" || echo "mutants: could not take back $applied: restore its files with git"
+    restore_mutation || echo "mutants: could not take back $applied: its files' originals are in $state"
     applied=""
   fi
 }
@@ -111,10 +233,14 @@ for name in "${names[@]}"; do
   if ! git -C "$root" diff --quiet HEAD -- "${files[@]}"; then
     results+=("$name: not tried, ${files[*]} has changes not committed"); survived=$((survived + 1)); continue
   fi
-  if ! git -C "$root" apply "$patch"; then
-    results+=("$name: does not apply (refresh the patch)"); survived=$((survived + 1)); continue
+  if ! note_mutation "$patch" "${files[@]}"; then
+    results+=("$name: not tried, its files could not be kept in $state"); survived=$((survived + 1)); continue
   fi
   applied="$patch"
+  if ! git -C "$root" apply "$patch"; then
+    take_back
+    results+=("$name: does not apply (refresh the patch)"); survived=$((survived + 1)); continue
+  fi
   touched_targets+=("${targets[@]}")
   log="$logs/$name.log"
   if ! cmake --build "$build" -j "$jobs" --target "${targets[@]}" >"$log" 2>&1; then
@@ -128,8 +254,8 @@ for name in "${names[@]}"; do
   # the tests that failed, and the first thing one of them found
   caught_by=$(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*(Failed|Timeout|Exception)' "$log" |
     sed -E 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: //; s/ \.+.*//; s#^.*/##' | head -3 | paste -sd ' ')
-  found=$(grep -m1 -E 'Actual: false \(|changed|waited|kept|Failure$' -A2 "$log" | grep -vE 'Failure$|^--' |
-    head -2 | paste -sd ' ' | cut -c1-200)
+  found=$(grep -m1 -E 'Actual: false \(|changed|waited|kept|Failure$|the target failed on' -A2 "$log" |
+    grep -vE 'Failure$|^--' | head -2 | paste -sd ' ' | sed 's#failed on .*/#failed on #' | cut -c1-200)
   if [ "$status" -ne 0 ] && [ -n "$caught_by" ]; then
     results+=("$name: caught in ${seconds} s by $caught_by: $found")
   elif [ "$status" -ne 0 ]; then

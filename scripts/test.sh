@@ -7,6 +7,8 @@ root="$(cd "$here/.." && pwd)"
 source "$here/setup.sh"
 
 timed packages install_missing_packages
+# a mutation a killed mutation check left in the sources is taken back before anything is built from them
+bash "$here/mutants.sh" --restore
 # ccache keys on paths relative to the source root, so that a clone in another folder reuses what an
 # earlier build compiled
 export CCACHE_BASEDIR="$root"

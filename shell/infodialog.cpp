@@ -175,6 +175,8 @@ model::TestSettings& settingsOf(model::App app) {
                                            : s.RadSettings;
 }
 
+QString tableExtensionOf(model::App app) { return model::tableExtension(app, displayOf(app).autoOption()); }
+
 InfoDialog* InfoUi() {
     if (!g_info) g_info = new InfoDialog();
     return g_info;
@@ -280,24 +282,11 @@ QString factText(const QString& text) {
     return lines.join(QLatin1Char('\n'));
 }
 
-// The extension of an application's level tables (the automotive one's by its standard option).
-QString tableExtensionOf(model::App app) {
-    switch (app) {
-        case model::App::Radiated: return model::RadTableExt;
-        case model::App::Conducted: return model::CondTableExt;
-        case model::App::Automotive: break;
-    }
-    return displayOf(app).autoOption() == model::AutoMethodOption::Stripline ? model::AutoStripTableExt
-                                                                             : model::AutoBciTableExt;
-}
-
 // The file of the level table a test replays: in the settings' table folder, the name with the
 // application's extension unless it has it already ("CAL4" is "<table folder>/CAL4.FAC").
 QFileInfo tableFileOf(model::App app, const model::TestSettings& s, const QString& table) {
-    const QString ext = QLatin1Char('.') + tableExtensionOf(app);
-    QString name = table.trimmed();
-    if (!name.endsWith(ext, Qt::CaseInsensitive)) name += ext;
-    return QFileInfo(files::resolveNoCase(model::tableFolderOf(s) + name));
+    return QFileInfo(
+        files::resolveNoCase(model::tableFolderOf(s) + model::tableFileName(table.trimmed(), tableExtensionOf(app))));
 }
 
 const QString kFactsTime = QStringLiteral("yyyy-MM-dd HH:mm");
@@ -333,11 +322,9 @@ void statePastCalibration(const QFileInfo& table, model::TestFacts& f) {
 }
 
 // The uniformity of the table, when the last run was the calibration that made it.
-QString uniformityOf(const QString& table) {
+QString uniformityOf(model::App app, const QString& table) {
     const LastRun& last = lastRun();
-    if (!last.levelTable ||
-        last.levelTable->name.compare(QFileInfo(table).completeBaseName(), Qt::CaseInsensitive) != 0)
-        return {};
+    if (!last.levelTable || !model::sameTableName(last.levelTable->name, table, tableExtensionOf(app))) return {};
     return model::uniformitySummary(*last.levelTable);
 }
 
@@ -372,7 +359,7 @@ model::TestFacts InfoDialog::facts() const {
         const QFileInfo file = tableFileOf(app_, settings_, table);
         f.calibrationTable = file.fileName();
         f.calibrationFileDate = tableDate(file);
-        f.calibrationUniformity = uniformityOf(f.calibrationTable);
+        f.calibrationUniformity = uniformityOf(app_, f.calibrationTable);
         statePastCalibration(file, f);
     }
     return f;

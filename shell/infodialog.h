@@ -71,5 +71,7 @@ InfoDialog* existingInfoUi();
 model::DisplaySetting& displayOf(model::App app);
 // The settings record of an application (RadSettings, CondSettings, AutoSettings).
 model::TestSettings& settingsOf(model::App app);
+// The extension of an application's level tables as its window stands (the automotive one's by its standard).
+QString tableExtensionOf(model::App app);
 
 }  // namespace tarvo::shell

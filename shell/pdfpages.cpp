@@ -179,6 +179,22 @@ std::vector<std::vector<int>> partsAcross(const Table& table, std::vector<qreal>
     return parts;
 }
 
+// What is left of the page goes to the notes in equal shares, each up to its widest: a note that lacks less
+// than its share is whole, and what it leaves is shared among the others.
+void shareAmongNotes(std::vector<qreal>& widths, const std::vector<qreal>& notesWidest, qreal spare) {
+    std::vector<std::size_t> lacking;
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        if (notesWidest[c] > widths[c]) lacking.push_back(c);
+    std::sort(lacking.begin(), lacking.end(),
+              [&](std::size_t a, std::size_t b) { return notesWidest[a] - widths[a] < notesWidest[b] - widths[b]; });
+    for (std::size_t i = 0; i < lacking.size(); ++i) {
+        const std::size_t c = lacking[i];
+        const qreal more = std::min(notesWidest[c] - widths[c], spare / qreal(lacking.size() - i));
+        widths[c] += more;
+        spare -= more;
+    }
+}
+
 QString tabsExpanded(const QString& line) {
     if (!line.contains(QLatin1Char('\t'))) return line;
     QString out;
@@ -352,6 +368,7 @@ std::vector<qreal> Pages::columnWidths(const Table& table, const std::vector<QSt
     notesWidest.assign(table.columns.size(), 0);
     for (std::size_t c = 0; c < widths.size(); ++c) {
         const Column& col = table.columns[c];
+        const bool broken = col.cells == Cells::Note || (fit.brokenWords && col.cells == Cells::Words);
         qreal heading = 0;
         if (fit.brokenHeadings) {
             for (const QString& word : col.heading.split(QLatin1Char(' '), Qt::SkipEmptyParts))
@@ -361,7 +378,7 @@ std::vector<qreal> Pages::columnWidths(const Table& table, const std::vector<QSt
         }
         const qreal cell = cells.width(widest[c]);
         widths[c] = inPoints(std::max(heading, cell));
-        if (col.cells != Cells::Note) continue;
+        if (!broken) continue;
         notesWidest[c] = widths[c];
         widths[c] = std::min(widths[c], inPoints(std::max(heading, kNoteLeastEm * cells.width(u"M"))));
     }
@@ -373,24 +390,19 @@ TableFit Pages::fit(const Table& table) {
     std::vector<int> all(table.columns.size());
     std::iota(all.begin(), all.end(), 0);
     std::vector<qreal> notesWidest;
-    for (const Setting& s : kSettings) {
-        TableFit fit{s.orientation, s.typePt, s.brokenHeadings, {}, {}};
-        fit.widths = columnWidths(table, widest, fit, notesWidest);
-        const qreal page = contentWidthPt(s.orientation);
-        qreal spare = page - sumOf(fit.widths, all);
-        if (spare < 0) continue;
-        // What is left of the page goes to the notes, up to their widest.
-        for (std::size_t c = 0; c < fit.widths.size(); ++c) {
-            const qreal more = std::min(spare, notesWidest[c] - fit.widths[c]);
-            if (more <= 0) continue;
-            fit.widths[c] += more;
-            spare -= more;
+    for (const bool brokenWords : {false, true})
+        for (const Setting& s : kSettings) {
+            TableFit fit{s.orientation, s.typePt, s.brokenHeadings, brokenWords, {}, {}};
+            fit.widths = columnWidths(table, widest, fit, notesWidest);
+            const qreal page = contentWidthPt(s.orientation);
+            const qreal spare = page - sumOf(fit.widths, all);
+            if (spare < 0) continue;
+            shareAmongNotes(fit.widths, notesWidest, spare);
+            fit.parts = {all};
+            return fit;
         }
-        fit.parts = {all};
-        return fit;
-    }
     const Setting& smallest = kSettings[std::size(kSettings) - 1];
-    TableFit fit{smallest.orientation, smallest.typePt, smallest.brokenHeadings, {}, {}};
+    TableFit fit{smallest.orientation, smallest.typePt, smallest.brokenHeadings, false, {}, {}};
     fit.widths = columnWidths(table, widest, fit, notesWidest);
     fit.parts = partsAcross(table, fit.widths, contentWidthPt(fit.orientation));
     return fit;
@@ -460,7 +472,7 @@ void Pages::tablePart(const Table& table, const TableFit& fit, const std::vector
         return cells.width(text) <= inner ? QStringList{text} : brokenIntoLines(text, inner, cellWidth);
     };
 
-    keepTogether(orientation_, headHeight + cellLine + 2 * pad);
+    keepTogether(fit.orientation, headHeight + cellLine + 2 * pad);
     drawHeader();
     std::vector<QStringList> broken(columns.size());
     for (const QStringList& row : table.rows) {

@@ -27,7 +27,7 @@ namespace tarvo::shell::pdf {
 // How a column's cells are set.
 enum class Cells {
     Number,  // to the right, never broken
-    Words,   // to the left, never broken
+    Words,   // to the left, broken at its spaces only when no page takes the table with its words whole
     Note,    // to the left, broken into lines within the width the other columns leave
 };
 
@@ -46,11 +46,14 @@ struct Table {
 
 // How a table is set: the first that takes every column across the page of portrait in the body's type,
 // portrait with the headings broken at their spaces, landscape the same two ways, landscape in smaller
-// type; when none does, the columns are set in parts one after the other, each as wide as the page.
+// type; then the same ways with the words of its cells broken into lines as a note's are; when none does,
+// the columns are set in parts one after the other, each as wide as the page. No cell is drawn past its
+// column, nor a table past its page: a cell wider than its column is broken into lines.
 struct TableFit {
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     qreal typePt = 8;
     bool brokenHeadings = false;
+    bool brokenWords = false;             // the words columns broken into lines as the notes are
     std::vector<qreal> widths;            // each column's width, in points
     std::vector<std::vector<int>> parts;  // the columns of each part (one part when they all fit)
     // The rows the table takes to draw: its rows in every part, for the progress.
@@ -99,6 +102,8 @@ public:
     void picture(const QImage& image);
 
     TableFit fit(const Table& table);
+    // The table on this page, or from a new one when this one is of another orientation than the fit's or
+    // has no room for its header and first row.
     void table(const Table& table, const TableFit& fit);
     // Called after each table row drawn (the progress).
     void onRowDrawn(std::function<void()> rowDrawn) { rowDrawn_ = std::move(rowDrawn); }
@@ -117,7 +122,7 @@ private:
     // are measured again in the type tried).
     std::vector<QString> widestTexts(const Table& table);
     // Each column's width in points in the fit's type, its heading whole or broken at its spaces; a note
-    // column at its least (`notesWidest`: at its widest).
+    // column (a words column too, with the fit's words broken) at its least (`notesWidest`: at its widest).
     std::vector<qreal> columnWidths(const Table& table, const std::vector<QString>& widest, const TableFit& fit,
                                     std::vector<qreal>& notesWidest);
     void drawFooter();

@@ -1,6 +1,7 @@
 #include "windows/tableeditor.h"
 
 #include "model/levelling.h"
+#include "model/leveltables.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "model/radtable.h"
@@ -55,8 +56,11 @@ ChosenTable TableFileEditor::chooseFile(Choice choice) {
     }
     const bool accepted = choice == Choice::Save ? d.ShowSave() : d.ShowOpen();
     ChosenTable file;
-    file.path = accepted ? d.FileName : QString();
-    file.name = accepted ? d.FileTitle : QString();
+    // a table loaded or saved is a file of its extension, whatever dots the name chosen holds
+    file.path = !accepted                 ? QString()
+                : choice == Choice::Erase ? d.FileName
+                                          : model::tableFileName(d.FileName, rules_.extension);
+    file.name = accepted ? QFileInfo(file.path).fileName() : QString();
     file.folder = folderOfChoice(file.path, file.name);
     // a table taken into use names its folder and itself in the settings: what they cannot keep is refused here
     if (choice != Choice::Erase && file.complete())
@@ -120,7 +124,7 @@ bool TableFileEditor::loadTableFile(bool browse) {
     } else {
         const model::TestSettings& s = settings();
         const QString stem = s.TableName.value().remove(QChar(0)).trimmed();
-        file.name = stem + QLatin1Char('.') + rules_.extension;
+        file.name = model::tableFileName(stem, rules_.extension);
         file.folder = model::tableFolderOf(s);
         // a name that leaves the table folder names no table
         if (!model::isSafeFileStem(stem)) {

@@ -54,7 +54,8 @@ Levelling::PointInputs Levelling::pointInputs() const {
         limits.forwardLimitDbm = st_.FwdPowerLimitDbm;
         limits.firstLevelAtMostDbm = g.TableLevel;
     }
-    return {model::Levelled::AutomotiveCurrent, {band(0), band(1), band(4)}, limits};
+    // with the EUT watched the closed loop levels into the window its first overshoot opens, from the start
+    return {model::Levelled::AutomotiveCurrent, {band(climbsFromUnder() ? 1 : 0), band(1), band(4)}, limits};
 }
 
 float Levelling::openComputedPoint() {

@@ -9,6 +9,7 @@
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
 #include "runcore/calibrationpace.h"
+#include "runcore/newfrequency.h"
 #include "runcore/outcome.h"
 #include "runcore/slowsettling.h"
 #include "runcore/unusablereading.h"
@@ -79,8 +80,7 @@ void Levelling::TimerProbe() {
     const float limitAmperes = model::LimitAt(g.LimitData, run_.parts().steps.freqInForce()) / 1000.0f;
     const bool closedLoop = g.testMethod() == model::TestMethod::BciClosedLoop;
     if (!closedLoop && !(g.testMethod() == model::TestMethod::MakeTable && run_.parts().steps.calibrating())) return;
-    const TargetWindow win =
-        targetWindow(limitAmperes, g.OvershootCount, g.LimitData.Tolerance, toleranceOptionOf(g.LimitData));
+    const TargetWindow win = currentWindow(limitAmperes);
     DoEventsOnce();
     if (ctx_.runEnded() || ctx_.isPaused()) return;
     if (!takeReading(reading)) return;
@@ -159,8 +159,9 @@ void Levelling::closedLoopBranch(float limitAmperes, const TargetWindow& win) {
     if (m < win.lower) {
         // The rise is cut where the forward power would pass its limit; a forward power so near its
         // limit that no rise of a sent tenth is left has reached it.
-        const LevelStep step =
-            fwd < st_.FwdPowerLimitDbm ? levelStepPower(m, target, st_.FwdPowerLimitW, fwd) : LevelStep{};
+        const LevelStep step = fwd >= st_.FwdPowerLimitDbm ? LevelStep{}
+                               : climbsFromUnder()         ? stepFromUnder(m, win)
+                                                           : levelStepPower(m, target, st_.FwdPowerLimitW, fwd);
         const float next = levelAfterCappedRise(g.CurLevel, step.db, st_.FwdPowerLimitDbm, fwd);
         const bool room = fwd < st_.FwdPowerLimitDbm && (step.db <= 0 || tenths(next) > tenths(g.CurLevel));
         if (!room) {
@@ -180,7 +181,7 @@ void Levelling::closedLoopBranch(float limitAmperes, const TargetWindow& win) {
         return;
     }
     if (m > win.upper) {
-        const LevelStep step = levelStepTo(m, target);
+        const LevelStep step = climbsFromUnder() ? stepFromUnder(m, win) : levelStepTo(m, target);
         applyStep(step);
         g.CurLevel += step.db;
         if (settle(g.CurLevel, &highest)) {
@@ -194,6 +195,36 @@ void Levelling::closedLoopBranch(float limitAmperes, const TargetWindow& win) {
     }
     acceptStep(false, 0);
     run_.parts().points.recordClosedLoopPoint();
+}
+
+// ---- a closed-loop test with the EUT watched ------------------------------------------------------------------
+
+bool Levelling::climbsFromUnder() const {
+    return ctx_.store().testMethod() == model::TestMethod::BciClosedLoop && !run_.parts().steps.calibrating() &&
+           runcore::climbsFromUnder(ctx_);
+}
+
+// The limit's current window at the frequency in force, by the overshoots so far (with the EUT watched,
+// from the start, the one the first overshoot opens).
+TargetWindow Levelling::currentWindow(float limitAmperes) const {
+    const GlobalStore& g = ctx_.store();
+    const qint16 overshoots = climbsFromUnder() ? runcore::windowOvershoots(ctx_, g.OvershootCount) : g.OvershootCount;
+    return targetWindow(limitAmperes, overshoots, g.LimitData.Tolerance, toleranceOptionOf(g.LimitData));
+}
+
+// A step computed from the reading (runcore::stepFromReading): a climb toward the window (the caller caps
+// it at the forward-power limit), or down at once from a reading over it.
+LevelStep Levelling::stepFromUnder(float m, const TargetWindow& win) const {
+    const runcore::StartStep step =
+        runcore::stepFromReading(ctx_.store().CurLevel, m, {win.lower, win.upper}, NoReadingRiseDb);
+    return {step.db, step.large};
+}
+
+driverlink::Outcome Levelling::readAtArrival() {
+    if (!climbsFromUnder()) return driverlink::Outcome::Done;
+    const float limitAmperes = model::LimitAt(ctx_.store().LimitData, run_.parts().steps.freqInForce()) / 1000.0f;
+    const TargetWindow win = currentWindow(limitAmperes);
+    return runcore::levelDownAtArrival(ctx_, run_, run_.parts().steps.readPowerMeter(), {win.lower, win.upper});
 }
 
 // The forward power has reached its limit: the step ends at this level (forward read-out light red).

@@ -42,7 +42,7 @@ qint16 toleranceOptionOf(const model::LimitRecord& limit) {
 }
 
 LevelStep levelStepTo(float reading, float target) {
-    if (reading <= 0) return {10.0f, true};
+    if (reading <= 0) return {NoReadingRiseDb, true};
     const float r1 = target / reading;
     const float r2 = reading / target;
     if (r1 < k3dB && r2 < k3dB) return {target > reading ? 0.1f : -0.1f, false};
@@ -50,7 +50,7 @@ LevelStep levelStepTo(float reading, float target) {
 }
 
 LevelStep levelStepPower(float reading, float target, float fwdLimitWatts, float fwdDbm) {
-    if (reading <= 0) return {10.0f, true};
+    if (reading <= 0) return {NoReadingRiseDb, true};
     const float a = float(std::sqrt(double(fwdLimitWatts) * 50.0));
     const float b = float(std::sqrt(double(model::DbmToWatt(fwdDbm)) * 50.0));
     if (a / b < k3dB && b / a < k3dB) return {a > b ? 0.1f : 0.0f, false};

@@ -25,6 +25,9 @@ struct LevelStep {
     bool coarse = false;
 };
 
+// The rise of a step on a reading of no current (the probe's floor lies far under any test level).
+inline constexpr float NoReadingRiseDb = 10.0f;
+
 // The calibration rule on a target: +10 dB coarse for no reading; +-0.1 dB within about 3 dB both
 // ways; otherwise coarse 20 ln(T/m) / 2.3, at most +10 dB. AutoLevelStepTo (target I x 50) and
 // AutoLevelStep (target the field) are this rule.

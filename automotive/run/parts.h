@@ -167,8 +167,16 @@ public:
     // opened and its predicted level, which goes out with the frequency (runcore::sendPointWithStart);
     // nothing where the steps level it.
     std::optional<float> calibrationPointStart();
+    // With the EUT watched a closed-loop test's new frequency is read at once where it came in, a reading
+    // over the window taking the level down at once (runcore::levelDownAtArrival); nothing otherwise.
+    [[nodiscard]] driverlink::Outcome readAtArrival();
 
 private:
+    // A closed-loop test with the EUT watched: each frequency climbs from under its level
+    // (runcore/newfrequency.h) into the window the limit's first overshoot opens.
+    bool climbsFromUnder() const;
+    TargetWindow currentWindow(float limitAmperes) const;
+    LevelStep stepFromUnder(float m, const TargetWindow& win) const;
     // The reading in g.MeasuredValue, taken, against the limit's target window.
     void closedLoopBranch(float limitAmperes, const TargetWindow& win);
     void calibrationBranch(float limitAmperes, const TargetWindow& win);

@@ -14,6 +14,7 @@
 #include "platform/forms/units.h"
 #include "runcore/calibrationpace.h"
 #include "runcore/firstdwell.h"
+#include "runcore/newfrequency.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
@@ -110,7 +111,7 @@ void BciSweep::firstStepLevel() {
     } else if (method == model::TestMethod::BciClosedLoop) {
         g.TableLevel = steps.nextLevelAt(g.TableIndex);
         if (!isSet(g.SecondSweep)) steps.setForwardPowerLimit(g.TableIndex);
-        g.CurLevel = g.TableLevel - 6.0f;
+        g.CurLevel = runcore::firstPointStartDbm(ctx_, g.TableLevel - 6.0f);
         // each row's records follow those of the rows before it
         st_.RecordBase = g.MultiScanRow > 1 ? int(g.BciTestValues.size()) : 0;
         g.BciTestValues.resize(std::size_t(st_.RecordBase + g.TableIndex + 1));
@@ -254,7 +255,7 @@ bool BciSweep::nextTableStep(bool cw, int next) {
         g.TableLevel = steps.nextLevelAt(next);
         steps.setForwardPowerLimit(next);
         w_.label(QStringLiteral("lbFwdMeas"))->setForeColor(vbWhite);
-        g.CurLevel = g.TableLevel - 6.0f;
+        g.CurLevel = runcore::closedLoopStartDbm(ctx_, g.CurLevel, g.TableLevel - 6.0f);
         const std::size_t wanted = std::size_t(st_.RecordBase + g.TableIndex + 1);
         if (g.BciTestValues.size() < wanted) g.BciTestValues.resize(wanted);
     } else if (method == model::TestMethod::Bci) {
@@ -284,6 +285,7 @@ void BciSweep::TimerContinue() {
         const float freq = isSet(s.CWOn) ? (st_.CwPoint >= 0 ? st_.CwFreq : s.CWFreq) : g.CurFreq;
         const std::optional<float> start = run_.parts().levelling.calibrationPointStart();
         if (runcore::ended(runcore::sendPointWithStart(ctx_, freq, start))) return;
+        if (runcore::ended(run_.parts().levelling.readAtArrival())) return;
         ctx_.followSend(run_.isTableLevelRun());  // the send armed the dwell or the levelling
         run_.parts().levelling.predictNextPoint();
         if (!isSet(s.CWOn) && g.testMethod() == model::TestMethod::Stripline)

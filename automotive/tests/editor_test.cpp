@@ -217,6 +217,12 @@ TEST_F(AutomotiveEditor, automotive_SaveTheTableInUse) {
         EXPECT_TRUE(dialogs.last().text.contains("name not valid")) << name.toStdString();
         EXPECT_FALSE(QFileInfo::exists(path("Calibrations/") + name)) << name.toStdString();
     }
+    // a name with dots in it (a lab's by its level) is that name's table file
+    dialogs.queueFile("Bench 1.5 dB");
+    w.button("cmdEditSave")->operatorClick();
+    EXPECT_EQ(readFile("Calibrations/Bench 1.5 dB.A4T").size(), 17176);
+    EXPECT_EQ(settings().TableName.trimmed(), "Bench 1.5 dB");
+
     // no file chosen
     dialogs.queueFileCancel();
     w.button("cmdEditSave")->operatorClick();
@@ -385,6 +391,9 @@ TEST_F(AutomotiveEditor, automotive_NameOfATableToMake) {
     dialogs.queueFile("Other table.A4T");
     w.button("cmdMakeFile")->operatorClick();
     EXPECT_EQ(w.textBox("tbMakeFile")->text(), "Other table  ");
+    dialogs.queueFile("Probe 1.5 dB");  // a lab's name by its level: every dot its own
+    w.button("cmdMakeFile")->operatorClick();
+    EXPECT_EQ(w.textBox("tbMakeFile")->text(), "Probe 1.5 dB  ");
     EXPECT_FALSE(QFileInfo::exists(path("Calibrations/Other table.A4T")));  // nothing written
 }
 

@@ -7,6 +7,7 @@
 #include "automotive/window/parts.h"
 #include "automotive/window/vurizormainui.h"
 #include "model/levelling.h"
+#include "model/leveltables.h"
 #include "model/limitrecord.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
@@ -305,7 +306,7 @@ void TableEditor::loadOrSaveTable(bool save) {
         windows::tellNoTableSelected();
         return;
     }
-    const QString path = d.FileName;
+    const QString path = model::tableFileName(d.FileName, tableExtension(standard));
     const QString fileName = QFileInfo(path).fileName();
     const QString stem = model::StripExtension(fileName);
     if (!model::acceptTableName(stem)) return;
@@ -352,15 +353,16 @@ bool TableEditor::loadTableFile(bool browse) {
             w_.tabStrip(QStringLiteral("SSTMain"))->setTab(1);
             return true;
         }
-        folder = folderOf(d.FileName);
-        fileName = QFileInfo(d.FileName).fileName();
+        const QString chosen = model::tableFileName(d.FileName, tableExtension(standard));
+        folder = folderOf(chosen);
+        fileName = QFileInfo(chosen).fileName();
         if (!windows::tableFolderKept(folder) || !model::acceptTableName(model::StripExtension(fileName))) {
             w_.tabStrip(QStringLiteral("SSTMain"))->setTab(1);
             return false;
         }
     } else {
         folder = model::tableFolderOf(s);
-        fileName = tableNameOf(s) + QLatin1Char('.') + tableExtension(standard);
+        fileName = model::tableFileName(tableNameOf(s), tableExtension(standard));
         if (!model::tableFolderThere(folder)) return false;
     }
     const QString stem = model::StripExtension(fileName);
@@ -474,7 +476,7 @@ void TableEditor::cmdMakeFileClick() {
     d.DefaultExt = ext;
     d.FileName = name->text() + QLatin1Char('.') + ext;
     const bool chosen = d.ShowSave();
-    const QString stem = chosen ? model::StripExtension(QFileInfo(d.FileName).fileName()).trimmed() : QString();
+    const QString stem = chosen ? model::tableNameOf(d.FileName, ext).trimmed() : QString();
     if (stem.isEmpty()) {
         MsgBox(QStringLiteral("No File table name selected."), vbInformation, DefaultMsgTitle);
         return;

@@ -47,7 +47,7 @@ QString Calibration::askTableFileName(const QString& proposed) {
     d.Flags = 8194;
     d.DefaultExt = QStringLiteral("Fct");
     d.FileName = proposed;
-    return d.ShowSave() ? model::StripExtension(d.FileTitle) : QString();
+    return d.ShowSave() ? model::tableNameOf(d.FileTitle, model::CondTableExt) : QString();
 }
 
 void Calibration::makeFileClick() {

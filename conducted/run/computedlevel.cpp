@@ -10,7 +10,8 @@ model::AcceptanceRule ruleOf(const ConductedLevelling& how) {
     const float t = how.testLevel;
     if (!how.probe) return model::AcceptanceRule::fixed({t, float(double(t) + double(how.tolerance))});
     // the probe's target comes down after overshoots; the test level stays the band's top
-    return {{currentProbeTarget(t, 0), t}, {currentProbeTarget(t, 1), t}, {currentProbeTarget(t, 4), t}};
+    const qint16 first = how.windowOpen ? 1 : 0;
+    return {{currentProbeTarget(t, first), t}, {currentProbeTarget(t, 1), t}, {currentProbeTarget(t, 4), t}};
 }
 
 model::LevelLimits limitsOf(const ConductedLevelling& how) {

@@ -16,7 +16,8 @@ struct ConductedLevelling {
     float testLevel = 0;
     float tolerance = 0;  // the calibration's band above the test level
     float genMinDbm = -200, genMaxDbm = 200;
-    float tableLevel = 0;  // the closed loop's ceiling
+    float tableLevel = 0;     // the closed loop's ceiling
+    bool windowOpen = false;  // the closed loop levels into the window its first overshoot opens, from the start
 };
 
 class ComputedLevel {

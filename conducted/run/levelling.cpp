@@ -16,6 +16,7 @@
 #include "platform/forms/units.h"
 #include "runcore/calibrationpace.h"
 #include "runcore/interlock.h"
+#include "runcore/newfrequency.h"
 #include "runcore/recordpoint.h"
 #include "runcore/slowsettling.h"
 #include "runcore/unusablereading.h"
@@ -82,8 +83,8 @@ void Levelling::probeTick() {
     if (!takeReading(reading)) return;
     if (computedOn_ && computedTick(g.MeasuredValue)) return;
     const float t = s.TestLevel;
-    const model::Band window = g.CondCalibrating != 0 ? model::Band{t, float(double(t) + double(s.Toller))}
-                                                      : model::Band{currentProbeTarget(t, g.OvershootCount), t};
+    const model::Band window =
+        g.CondCalibrating != 0 ? model::Band{t, float(double(t) + double(s.Toller))} : probeWindow();
     if (!runcore::steppedReadingSettled(ctx_, run_, g.MeasuredValue, window, runcore::StepTimer::Probe)) return;
     if (g.CondCalibrating != 0)
         calibrationTick(g.MeasuredValue);
@@ -183,10 +184,15 @@ void Levelling::calibrationTick(float reading) {
 void Levelling::currentProbeTick(float reading) {
     GlobalStore& g = ctx_.store();
     const float t = ctx_.settings().TestLevel;
-    const float target = currentProbeTarget(t, g.OvershootCount);
+    const float target = probeWindow().lower;
     // the climb back after a reading over range is not capped by the probe mode's offset
     const qint16 offset = runcore::pointReadOverRange(ctx_) ? MostProbeModeOffsetDb : ctx_.display().CPModeStep;
-    auto graded = [&] { applyStep(CondLevelStepGraded(reading, t, g.CurLevel, g.TableLevel, offset)); };
+    auto graded = [&] {
+        if (climbsFromUnder())
+            stepFromUnder(reading);
+        else
+            applyStep(CondLevelStepGraded(reading, t, g.CurLevel, g.TableLevel, offset));
+    };
     auto settledOrNext = [&] {
         if (settle()) {
             acceptStep(true);
@@ -221,13 +227,43 @@ void Levelling::currentProbeTick(float reading) {
     }
 }
 
+// ---- a closed-loop test with the EUT watched ----------------------------------------------------------------------
+
+bool Levelling::climbsFromUnder() const {
+    const GlobalStore& g = ctx_.store();
+    return g.CondCalibrating == 0 && isSet(g.CurrentProbeRun) && runcore::climbsFromUnder(ctx_);
+}
+
+// The current-probe step's window: up to the test level, from the target its overshoots lower (with the EUT
+// watched, from the start, the one its first overshoot opens).
+model::Band Levelling::probeWindow() const {
+    const float t = ctx_.settings().TestLevel;
+    const qint16 overshoots =
+        climbsFromUnder() ? runcore::windowOvershoots(ctx_, ctx_.store().OvershootCount) : ctx_.store().OvershootCount;
+    return {currentProbeTarget(t, overshoots), t};
+}
+
+// A step computed from the reading (runcore::stepFromReading): a climb toward the window, never past the
+// table level, or down at once from a reading over it.
+void Levelling::stepFromUnder(float reading) {
+    GlobalStore& g = ctx_.store();
+    const runcore::StartStep step = runcore::stepFromReading(g.CurLevel, reading, probeWindow(), NoReadingRiseDb);
+    applyStep({step.db, step.large});
+    if (step.db > 0) g.CurLevel = std::min(g.CurLevel, g.TableLevel);
+}
+
+driverlink::Outcome Levelling::readAtArrival() {
+    if (!climbsFromUnder()) return driverlink::Outcome::Done;
+    return runcore::levelDownAtArrival(ctx_, run_, ctx_.link().powerMeterReading(false), probeWindow());
+}
+
 // ---- the computed levelling ---------------------------------------------------------------------------------------
 
 bool Levelling::startComputedPoint() {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
-    const ConductedLevelling how{g.CondCalibrating == 0, s.TestLevel,   s.Toller,
-                                 s.GenMinLevel,          s.GenMaxLevel, g.TableLevel};
+    const ConductedLevelling how{g.CondCalibrating == 0, s.TestLevel,  s.Toller,         s.GenMinLevel,
+                                 s.GenMaxLevel,          g.TableLevel, climbsFromUnder()};
     if (!computed_.startPoint(g.PointIndex, g.CurFreq, model::wholeTenths(g.CurLevel), how)) return false;
     runcore::openComputedPoint(ctx_, *computed_.point(), g.CondCalibrating != 0);
     return true;

@@ -17,14 +17,14 @@ float ratio(float a, float b) { return static_cast<float>(double(a) / double(b))
 }  // namespace
 
 LevelStep CondLevelStep(float reading, float testLevel) {
-    if (reading <= 0) return {10.0f, true};
+    if (reading <= 0) return {NoReadingRiseDb, true};
     const float r1 = ratio(testLevel, reading), r2 = ratio(reading, testLevel);
     if (r1 < 1.4125f && r2 < 1.4125f) return {testLevel > reading ? 0.1f : -0.1f, false};
     return {std::min(coarseDb(reading, testLevel), 10.0f), true};
 }
 
 LevelStep CondLevelStepGraded(float reading, float testLevel, float level, float tableLevel, qint16 sdValue) {
-    if (reading <= 0) return {10.0f, true};
+    if (reading <= 0) return {NoReadingRiseDb, true};
     const float r1 = ratio(testLevel, reading), r2 = ratio(reading, testLevel);
     const bool up = testLevel > reading;
     // the windows in their order: below 1, 3 and 6 dB under the test level

@@ -12,6 +12,9 @@ struct LevelStep {
     bool coarse = false;  // a coarse step: the next tick waits 1500 ms
 };
 
+// The rise of a step on a reading of no current or voltage (the probe's floor lies far under any test level).
+inline constexpr float NoReadingRiseDb = 10.0f;
+
 // Calibration: +10 dB without a reading; +-0.1 dB within about 3 dB of the test level; otherwise
 // 20 ln(T/m) / 2.3, at most +10 dB and unlimited downward.
 LevelStep CondLevelStep(float reading, float testLevel);

@@ -102,8 +102,16 @@ public:
     // A calibration's next point opens with its frequency: the computed levelling's first level, which
     // goes out with the frequency (runcore::sendPointWithStart); nothing where the steps level it.
     std::optional<float> calibrationPointStart();
+    // With the EUT watched a closed-loop test's new frequency is read at once where it came in, a reading
+    // over the window taking the level down at once (runcore::levelDownAtArrival); nothing otherwise.
+    [[nodiscard]] driverlink::Outcome readAtArrival();
 
 private:
+    // A closed-loop test on the current probe with the EUT watched: each frequency climbs from under its
+    // level (runcore/newfrequency.h) into the window its first overshoot opens.
+    bool climbsFromUnder() const;
+    model::Band probeWindow() const;
+    void stepFromUnder(float reading);
     void acceptStep(bool settled, model::LevellingOutcome outcome = model::LevellingOutcome::InTolerance);
     bool settle();
     void calibrationTick(float reading);

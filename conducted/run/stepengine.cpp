@@ -20,6 +20,7 @@
 #include "runcore/calibrationpace.h"
 #include "runcore/firstdwell.h"
 #include "runcore/interlock.h"
+#include "runcore/newfrequency.h"
 #include "runcore/recordpoint.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
@@ -84,8 +85,9 @@ void StepEngine::CondStartSweep() {
         g.TableLevel = tableLevelAt(g.TableIndex);
         g.CurLevel = g.TableLevel;
         if (g.testMethod() == model::TestMethod::ConductedProbe && !isSet(g.SecondSweep)) {
-            g.CurLevel = ApplyCPMode(ctx_.display().CPMode, ctx_.display().CPModeStep, g.TableLevel,
-                                     static_cast<float>(double(g.TableLevel) - 6.0));
+            g.CurLevel = runcore::firstPointStartDbm(
+                ctx_, ApplyCPMode(ctx_.display().CPMode, ctx_.display().CPModeStep, g.TableLevel,
+                                  static_cast<float>(double(g.TableLevel) - 6.0)));
         }
         ++g.TableIndex;
     }
@@ -247,7 +249,8 @@ void StepEngine::continueTick() {
         g.TableLevel = tableLevelAt(g.TableIndex);
         g.CurLevel = g.TableLevel;
         if (isSet(g.CurrentProbeRun))
-            g.CurLevel = ApplyCPMode(ctx_.display().CPMode, ctx_.display().CPModeStep, g.TableLevel, finished);
+            g.CurLevel = runcore::closedLoopStartDbm(
+                ctx_, finished, ApplyCPMode(ctx_.display().CPMode, ctx_.display().CPModeStep, g.TableLevel, finished));
         ++g.TableIndex;
         breakPoint(false);
         if (ctx_.runEnded(endings)) return;
@@ -313,6 +316,7 @@ void StepEngine::sendNextStep(runcore::RunContext::StepMark endings) {
         const float f = s.CWOn ? s.CWFreq : g.CurFreq;
         const std::optional<float> start = run_.parts().levelling.calibrationPointStart();
         if (runcore::ended(runcore::sendPointWithStart(ctx_, f, start)) || ctx_.runEnded(endings)) return;
+        if (runcore::ended(run_.parts().levelling.readAtArrival()) || ctx_.runEnded(endings)) return;
         if (!run_.isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
         ctx_.followSend(run_.isTableLevelRun());                 // the frequency send armed the dwell or the levelling
         ctx_.settleFirstTick();

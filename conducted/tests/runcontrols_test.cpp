@@ -86,6 +86,7 @@ TEST_P(CondTableName, TheSaveDialogNamesTheTableToMake) {
 
 INSTANTIATE_TEST_SUITE_P(Panel, CondTableName,
                          ::testing::Values(NameChoice{"ANewName", "newtab.Fct", "", "newtab  "},
+                                           NameChoice{"ANameWithDots", "Cal 1.5 dB", "", "Cal 1.5 dB  "},
                                            NameChoice{"TheSameName", "tabc_10.Fct", "Files cannot have the same name",
                                                       "tabc_10"},
                                            NameChoice{"Cancelled", "", "No File table name selected.", "tabc_10"}),

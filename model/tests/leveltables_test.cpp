@@ -208,6 +208,55 @@ TEST(model_TableNames, PerApplication) {
     EXPECT_EQ(s.LimitFile.value(), QStringLiteral("ISO_A") + QString(35, QLatin1Char(' ')));
 }
 
+// A table named by a lab's way (its level, its distance: "Cal 1.5 dB", "Horn 3.5 m") keeps every dot of its
+// name: its file is the name with the application's extension, added unless it ends in it already, in either
+// case; two names are one table only when their files are one.
+TEST(model_TableNames, ANameKeepsItsDotsAndGetsTheTablesExtension) {
+    struct Case {
+        const char* name;
+        const QString& ext;
+        const char* file;  // its table file
+        const char* kept;  // the name the settings keep
+    };
+    const Case cases[] = {
+        {"TA", RadTableExt, "TA.FAC", "TA"},
+        {"TA.FAC", RadTableExt, "TA.FAC", "TA"},
+        {"ta.fac", RadTableExt, "ta.fac", "ta"},
+        {"Cal 1.5 dB", RadTableExt, "Cal 1.5 dB.FAC", "Cal 1.5 dB"},
+        {"Cal 1.5 dB.Fac", RadTableExt, "Cal 1.5 dB.Fac", "Cal 1.5 dB"},
+        {"Horn 3.5 m", CondTableExt, "Horn 3.5 m.FCT", "Horn 3.5 m"},
+        {"Horn 3.5 m.fct", CondTableExt, "Horn 3.5 m.fct", "Horn 3.5 m"},
+        {"Probe 1.0.A4T", AutoBciTableExt, "Probe 1.0.A4T", "Probe 1.0"},
+        {"Strip 2.5 V-m", AutoStripTableExt, "Strip 2.5 V-m.A5T", "Strip 2.5 V-m"},
+        // another application's extension is part of the name: no table of this one is named so
+        {"TA.FCT", RadTableExt, "TA.FCT.FAC", "TA.FCT"},
+        {"/lab/Calibrations/Cal 1.5 dB", RadTableExt, "/lab/Calibrations/Cal 1.5 dB.FAC", "Cal 1.5 dB"},
+        {"/lab/Cal.v2/Cal 1", RadTableExt, "/lab/Cal.v2/Cal 1.FAC", "Cal 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tableFileName(QString::fromUtf8(c.name), c.ext), QString::fromUtf8(c.file));
+        EXPECT_EQ(tableNameOf(QString::fromUtf8(c.name), c.ext), QString::fromUtf8(c.kept));
+        EXPECT_TRUE(sameTableName(QString::fromUtf8(c.name), QString::fromUtf8(c.kept), c.ext));
+    }
+    struct Pair {
+        const char *a, *b;
+        bool same;
+    };
+    const Pair pairs[] = {
+        {"Cal 1.5 dB", "Cal 1.2 dB", false},    {"Cal 1.5 dB", "Cal 1", false},
+        {"Cal 1.5 dB", "cal 1.5 DB.fac", true}, {"Horn 3.5 m", "Horn 3.5", false},
+        {"TA", "Calibrations/TA.FAC", true},    {"TA.FCT", "TA", false},
+    };
+    for (const Pair& p : pairs)
+        EXPECT_EQ(sameTableName(QString::fromUtf8(p.a), QString::fromUtf8(p.b), RadTableExt), p.same)
+            << p.a << " / " << p.b;
+    EXPECT_EQ(tableExtension(App::Radiated, AutoMethodOption::Stripline), RadTableExt);
+    EXPECT_EQ(tableExtension(App::Conducted, AutoMethodOption::Bci), CondTableExt);
+    EXPECT_EQ(tableExtension(App::Automotive, AutoMethodOption::Bci), AutoBciTableExt);
+    EXPECT_EQ(tableExtension(App::Automotive, AutoMethodOption::Stripline), AutoStripTableExt);
+}
+
 // ---- files ---------------------------------------------------------------------------------
 
 class model_TableFiles : public tarvo::model::testing::ProgramFolderTest {

@@ -5,6 +5,7 @@
 #include "driverlink/storesettings.h"
 #include "model/calvector.h"
 #include "model/levelling.h"
+#include "model/leveltables.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "platform/files/programfolder.h"
@@ -256,7 +257,7 @@ void CalibrationStart::cmdMakeFileClick() {
     d.DefaultExt = QStringLiteral("Fac");
     d.FileName = w_.text(QStringLiteral("tbMakeFile")) + QStringLiteral(".Fac");
     if (!d.ShowSave()) return;
-    const QString name = model::StripExtension(d.FileTitle).trimmed();
+    const QString name = model::tableNameOf(d.FileTitle, model::RadTableExt).trimmed();
     if (name.isEmpty()) return;
     windows::takeChosenTableName(w_, name);
 }

@@ -106,33 +106,12 @@ void FieldLevelling::timerProbeTick() {
 }
 
 // With the EUT watched a test point's new frequency is read at once, before anything else goes out (no
-// wait, no reading thrown away): a field over the point's window there (the field per dBm rose by more
-// than the start's margin since the point before) takes the level down at once to where that reading puts
-// the target (runcore::levelDownForReading; a meter over its range: the levelling's 40 dB down), and the
-// EUT, which stood over its point's level for that reading, is checked once its recovery time has passed
-// since. A reading in or under the window, or one the levelling cannot take, is the levelling's: it reads
-// the point as ever.
+// wait, no reading thrown away): a field over the point's window there takes the level down at once
+// (runcore::levelDownAtArrival). A reading in or under the window, or one the levelling cannot take, is
+// the levelling's: it reads the point as ever.
 driverlink::Outcome FieldLevelling::readAtArrival() {
     if (!levelsTestPoints() || !ctx_.eut().on()) return driverlink::Outcome::Done;
-    GlobalStore& g = ctx_.store();
-    const model::TestSettings& s = ctx_.settings();
-    const driverlink::MeterReading reading = ctx_.link().fieldMeterReading();
-    std::optional<float> down;
-    switch (runcore::useOf(reading)) {
-        case runcore::ReadingUse::Ended: return driverlink::Outcome::RunEnded;
-        case runcore::ReadingUse::Unusable: return driverlink::Outcome::Done;
-        case runcore::ReadingUse::OverRange: down = runcore::levelBelowOverRange(g.CurLevel, s.GenMinLevel); break;
-        case runcore::ReadingUse::Value:
-            down = runcore::levelDownForReading(g.CurLevel, reading.legacy(), pointWindow());
-            break;
-    }
-    if (!down) return driverlink::Outcome::Done;
-    // the point's readings noted as its levelling notes them (a level read over range is not sent again)
-    (void)runcore::takeLevellingReading(ctx_, run_, reading, false);
-    g.CurLevel = std::max(*down, s.GenMinLevel);
-    const driverlink::Outcome sent = ctx_.link().setLevel(g.CurLevel);
-    ctx_.eut().fieldStoodOver();  // from the moment the field came down
-    return sent;
+    return runcore::levelDownAtArrival(ctx_, run_, ctx_.link().fieldMeterReading(), pointWindow());
 }
 
 float FieldLevelling::correction(float reading, float target) {

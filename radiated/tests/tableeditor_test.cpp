@@ -214,6 +214,11 @@ TEST_F(RadTableTest, SaveWritesTheWholeTableAndAFailureKeepsTheName) {
     click(w, "cmdEditSave");
     EXPECT_TRUE(messages().last().contains(QLatin1String("  -  "))) << messages().last().toStdString();
     EXPECT_EQ(store().RadSettings.TableName.value().trimmed(), "MyTable");
+    // a name with dots in it (a lab's by its level) is that name's table file, never one cut at a dot
+    dialogs.queueFile(QStringLiteral("Cal 1.5 dB"));
+    click(w, "cmdEditSave");
+    EXPECT_EQ(read("Calibrations/Cal 1.5 dB.FAC").size(), 3503);
+    EXPECT_EQ(store().RadSettings.TableName.value().trimmed(), "Cal 1.5 dB");
 }
 
 TEST_F(RadTableTest, LoadAndBrowseTakesTheTablesSettingsOverWhenAsked) {

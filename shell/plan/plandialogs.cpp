@@ -1,6 +1,7 @@
 #include "shell/plan/plandialogs.h"
 
-#include <QFileInfo>
+#include "model/leveltables.h"
+#include "shell/infodialog.h"
 
 #include <cstdio>
 
@@ -38,9 +39,7 @@ QString tableNamed(const QString& question) {
 
 bool PlanDialogs::keepsTable(const QString& question) const {
     if (start_.table.isEmpty()) return true;
-    return QFileInfo(tableNamed(question))
-               .completeBaseName()
-               .compare(QFileInfo(start_.table).completeBaseName(), Qt::CaseInsensitive) == 0;
+    return model::sameTableName(tableNamed(question), start_.table, tableExtensionOf(start_.app));
 }
 
 int stoppingAnswer(int style) {

@@ -6,6 +6,7 @@
 // for the next application's exits; every other box goes to the operator. Unattended, no operator is
 // there: each other box is answered as a stop answers it (OK, Cancel, No, Abort) and told on the
 // standard error.
+#include "model/app.h"
 #include "platform/forms/dialogs.h"
 
 #include <QString>
@@ -23,6 +24,7 @@ public:
     struct StepStart {
         QString settingsFile;  // absolute: chosen in File > Open
         QString table;         // the level table: a name (in the dialog's folder) or a path; empty: keep
+        model::App app = model::App::Radiated;  // whose window starts: the extension of its tables
     };
     void beginStart(const StepStart& start);
     void endStart();
@@ -57,7 +59,8 @@ private:
         } closed{open_};
         return show(*inner_);
     }
-    // The START's question about the table names the step's table (or the step names none).
+    // The START's question about the table names the step's table (or the step names none): the two names
+    // are of one table file, every dot of each its own.
     bool keepsTable(const QString& question) const;
     DialogService* inner_;
     bool unattended_;

@@ -37,10 +37,12 @@ QString datesText(const model::PlanState& state) {
     return last.isValid() ? from + QStringLiteral(" to ") + last.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : from;
 }
 
-pdf::Table tableOf(const QStringList& headings, const QList<QStringList>& rows, int wordsFrom) {
+// A table of the cover: its texts from column `textFrom` on broken into lines within the width the numbers
+// leave, so the table stands on the cover's page whatever a title, a fault or a retry says.
+pdf::Table tableOf(const QStringList& headings, const QList<QStringList>& rows, int textFrom) {
     pdf::Table t;
     for (int i = 0; i < headings.size(); ++i)
-        t.columns.push_back({headings[i], i >= wordsFrom ? pdf::Cells::Words : pdf::Cells::Number});
+        t.columns.push_back({headings[i], i >= textFrom ? pdf::Cells::Note : pdf::Cells::Number});
     for (const QStringList& r : rows) t.rows.push_back(r);
     return t;
 }
@@ -53,11 +55,9 @@ pdf::Table stepsTable(const model::TestPlan& plan) {
                             model::planAppWord(s.app) + QLatin1Char(' ') + model::planRunWord(s.run),
                             QFileInfo(s.settings).fileName(), s.table};
     }
-    pdf::Table t = tableOf({QStringLiteral("Step"), QStringLiteral("Title"), QStringLiteral("Run"),
-                            QStringLiteral("Settings"), QStringLiteral("Table")},
-                           rows, 1);
-    t.columns[1].cells = pdf::Cells::Note;
-    return t;
+    return tableOf({QStringLiteral("Step"), QStringLiteral("Title"), QStringLiteral("Run"), QStringLiteral("Settings"),
+                    QStringLiteral("Table")},
+                   rows, 1);
 }
 
 void drawCover(pdf::Pages& pages, const model::TestPlan& plan, const model::PlanState& state, const LabReport& lab,
@@ -86,10 +86,11 @@ QString resultsFileOf(const model::StepProgress& p) {
 // "Reports/<plan title>.txt": the name the plan's files take, as a run's files take its report's.
 QString planReportBase(const model::TestPlan& plan) { return model::reportPathOf(plan.title); }
 
-// "2 (The run ended without its report.; ...)": what ended each earlier try of a step retried.
+// "2 (The run ended without its report.;\n...)": what each earlier attempt of a step retried did, each on a line
+// of its own.
 QString retriesText(const model::StepProgress& p) {
     if (p.retried.isEmpty()) return {};
-    return QStringLiteral("%1 (%2)").arg(p.retried.size()).arg(p.retried.join(QStringLiteral("; ")));
+    return QStringLiteral("%1 (%2)").arg(p.retried.size()).arg(p.retried.join(QStringLiteral(";\n")));
 }
 
 // The facts the plan's report states: those typed for its first step that has them, the plan's EUT and

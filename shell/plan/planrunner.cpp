@@ -5,6 +5,7 @@
 #include "model/displaysetting.h"
 #include "model/filestowrite.h"
 #include "model/results.h"
+#include "model/testending.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/table.h"
@@ -96,7 +97,54 @@ QString durationText(qint64 ms) {
 
 int g_startupStatus = -1;
 
+// How the run of an attempt ended, from what it left: its results kept aside whole, else its report kept aside
+// (the start after a program that ended mid-run closes it with where the run stopped and where its points are
+// kept). None: nothing it left says (no results, a report empty or cut); `told` false then.
+std::optional<model::TestEnding> attemptEnding(const QString& results, const QString& report, bool& told) {
+    model::RunResults r;
+    if (!results.isEmpty() && model::readResultsFile(results, r)) {
+        const std::vector<model::ResultEvent>& events = r.events();
+        told = std::any_of(events.begin(), events.end(),
+                           [](const model::ResultEvent& e) { return e.kind == model::kEndEvent; });
+        if (told) return model::endedShort(r);
+    }
+    const QString text = report.isEmpty() ? QString() : reportFileText(report);
+    told = text.contains(model::kReportHeaderMark);
+    return told ? model::endedShortByReport(text) : std::nullopt;
+}
+
+// What an attempt did: a failed one what ended it; else how what it left says its run ended: where it stopped
+// short, or that its sweep ended whole (a step the state said was running: the program stopped before the
+// step was marked done); nothing it left says: that it stopped short, never where.
+QString attemptDid(const model::StepProgress& before, const QString& results, const QString& report) {
+    if (before.state == StepState::Failed) return before.why;
+    bool told = false;
+    if (const std::optional<model::TestEnding> ending = attemptEnding(results, report, told))
+        return QStringLiteral("it stopped short: ") + ending->text();
+    if (!told) return QStringLiteral("it stopped short; nothing it left says where");
+    return before.state == StepState::Running
+               ? QStringLiteral("its sweep ended whole, but the program stopped before the step was marked done")
+               : QStringLiteral("its sweep ended whole");
+}
+
+// The file of `paths` with this extension; empty: none.
+QString keptWith(const QStringList& paths, const QString& extension) {
+    for (const QString& path : paths)
+        if (path.endsWith(extension, Qt::CaseInsensitive)) return path;
+    return {};
+}
+
 }  // namespace
+
+QString earlierAttemptText(const model::StepProgress& before, const QStringList& keptAside, const QString& report) {
+    const QString did =
+        attemptDid(before, keptWith(keptAside, QStringLiteral(".csv")), keptWith(keptAside, QStringLiteral(".txt")));
+    if (keptAside.isEmpty()) return did;
+    const QDir folder(QFileInfo(report).absolutePath());
+    QStringList names;
+    for (const QString& path : keptAside) names << folder.relativeFilePath(path);
+    return QStringLiteral("%1 (its files kept aside as %2)").arg(did, names.join(QStringLiteral(", ")));
+}
 
 PlanRunner::PlanRunner(QString planPath, model::TestPlan plan, model::PlanState state, PlanOptions options,
                        QObject* parent)
@@ -235,11 +283,11 @@ void PlanRunner::startStep() {
     if (!begun_) setPlanOfLastRuns(this, plan_.title);  // its steps' runs are issued as the plan's report
     begun_ = true;
     model::StepProgress& p = progress();
-    // a step run again after a fault keeps what ended each earlier try, for the plan's summary
+    // a step run again keeps what each earlier attempt did, for the plan's summary
     QStringList retried = p.retried;
-    const QString keptAside = keepEarlierAttempt(step);
-    if (p.state == StepState::Failed || !keptAside.isEmpty())
-        retried << (p.state == StepState::Failed ? p.why : QStringLiteral("it stopped short")) + keptAside;
+    const QStringList kept = keepEarlierAttempt(step);
+    if (p.state == StepState::Failed || !kept.isEmpty())
+        retried << earlierAttemptText(p, kept, model::reportPathOf(model::stepReportTitle(plan_, step)));
     p = model::StepProgress{};
     p.retried = retried;
     p.state = StepState::Running;
@@ -259,7 +307,7 @@ void PlanRunner::startStep() {
     pollForm_->timer(QStringLiteral("TimerPlan"))->setEnabled(true);
 }
 
-QString PlanRunner::keepEarlierAttempt(const model::PlanStep& step) {
+QStringList PlanRunner::keepEarlierAttempt(const model::PlanStep& step) {
     const QString report = model::reportPathOf(model::stepReportTitle(plan_, step));
     QStringList files;
     for (const QString& name : model::reportFileNames(model::stepReportTitle(plan_, step)))
@@ -270,12 +318,11 @@ QString PlanRunner::keepEarlierAttempt(const model::PlanStep& step) {
     keptAside_ << shown;
     if (!kept.problem.isEmpty()) tell(QStringLiteral("step %1: %2").arg(current_ + 1).arg(kept.problem));
     for (const QString& cut : kept.cut) tell(QStringLiteral("step %1: %2").arg(current_ + 1).arg(cut));
-    if (shown.isEmpty()) return {};
-    const QString text = QStringLiteral(" (its files kept aside as %1)").arg(shown.join(QStringLiteral(", ")));
-    tell(QStringLiteral("step %1: the files of its earlier attempt are kept aside, never measured over: %2")
-             .arg(current_ + 1)
-             .arg(shown.join(QStringLiteral(", "))));
-    return text;
+    if (!shown.isEmpty())
+        tell(QStringLiteral("step %1: the files of its earlier attempt are kept aside, never measured over: %2")
+                 .arg(current_ + 1)
+                 .arg(shown.join(QStringLiteral(", "))));
+    return kept.paths;
 }
 
 bool PlanRunner::openStepWindow(const model::PlanStep& step, QString& why) {
@@ -313,7 +360,7 @@ bool PlanRunner::startRun(const model::PlanStep& step, QString& why) {
         return false;
     }
     const QString settings = model::planFilePath(step.settings);
-    dialogs_->beginStart({files::resolveNoCase(settings), step.table});
+    dialogs_->beginStart({files::resolveNoCase(settings), step.table, step.app});
     const StepWindow& names = stepWindowOf(step.app);
     forms::Control* open = window->findOptional(QLatin1String(names.openMenu), names.openIndex);
     if (open) open->fire(Event::Click);

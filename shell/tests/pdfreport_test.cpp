@@ -17,6 +17,7 @@
 #include "shell/issue.h"
 #include "shell/launcher.h"
 #include "shell/pdfjob.h"
+#include "shell/pdfpages.h"
 #include "shell/progresswindow.h"
 #include "shell/testreport.h"
 #include "testbench/fixture/smallfolder.h"
@@ -33,6 +34,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -428,6 +430,53 @@ TEST_F(PdfReportTest, ACellTallerThanAPageGoesOnOverThePagesItTakes) {
     }
     EXPECT_GE(headed, 2) << "the budget's table over two pages at least, its header on each";
     EXPECT_EQ(tool("pdftotext", {file, "-"}).count(letter), 6000);
+}
+
+// A table whose words no page takes whole in any type (sixty words in a words column), set below the text of
+// a portrait page: its words are broken into lines within their column, on that page, the table neither set
+// in parts nor drawn past the page's edge; and a table whose columns take a landscape page whole is set on
+// one, never over the edge of the portrait page it follows.
+TEST_F(PdfReportTest, ATablesCellsAreBrokenIntoLinesWithinTheirColumnAndTheTableStandsOnItsPage) {
+    QStringList said;
+    for (int i = 1; i <= 60; ++i) said << QStringLiteral("said%1").arg(i);
+    pdf::Table words;
+    words.columns = {{QStringLiteral("Step")},
+                     {QStringLiteral("Run"), pdf::Cells::Words},
+                     {QStringLiteral("Said"), pdf::Cells::Words}};
+    words.rows = {{QStringLiteral("1"), QStringLiteral("front, horizontal"), said.join(QLatin1Char(' '))},
+                  {QStringLiteral("2"), QStringLiteral("back, vertical"), QStringLiteral("short")}};
+    pdf::Table wide;  // eighteen columns of numbers: a landscape page's
+    QStringList row;
+    for (int c = 1; c <= 18; ++c) {
+        wide.columns.push_back({QStringLiteral("Wide%1").arg(c)});
+        row << QStringLiteral("-123.456%1").arg(c % 10);
+    }
+    wide.rows = {row};
+    const QString file = path("Reports/pages.pdf");
+    pdf::TableFit wordsFit, wideFit;
+    {
+        QPdfWriter writer(file);
+        writer.setResolution(1200);
+        pdf::Pages pages(writer);
+        pages.paragraph(QStringLiteral("The text of a portrait page"));
+        wordsFit = pages.fit(words);
+        pages.table(words, wordsFit);
+        wideFit = pages.fit(wide);
+        pages.table(wide, wideFit);
+        ASSERT_TRUE(pages.finish());
+    }
+    EXPECT_EQ(wordsFit.parts.size(), 1u);
+    EXPECT_EQ(wordsFit.orientation, QPageLayout::Portrait);
+    EXPECT_EQ(wideFit.orientation, QPageLayout::Landscape);
+    const std::vector<Page> pages = pdfreadback::pages(file);
+    ASSERT_EQ(pages.size(), 2u);
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        EXPECT_TRUE(pages[i].outside().isEmpty()) << pages[i].outside().join(" ").toStdString() << " on page " << i + 1;
+    for (const QString& word : said) EXPECT_TRUE(pages[0].has(word)) << word.toStdString();
+    EXPECT_TRUE(pages[0].has(QStringLiteral("short")));
+    EXPECT_GT(pages[1].size.width(), pages[1].size.height()) << "the wide table on a landscape page";
+    EXPECT_TRUE(pages[1].has(QStringLiteral("Wide18")));
+    EXPECT_FALSE(tool("pdftotext", {file, "-"}).contains(QStringLiteral("Columns, part")));
 }
 
 // The PDF is made off the window's thread: a 10 ms timer of the window's thread keeps ticking while it is

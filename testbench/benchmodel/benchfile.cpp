@@ -53,7 +53,8 @@ probe-position = 1
 # coupling device (or clamp) into the 150 ohm system, measured on the 50 ohm calibration jig
 insertion-loss = 0.15:7, 1:6.2, 10:5.8, 80:6.4, 230:7.2
 # the loop the current probe sits in: loop current = U0 / (source-impedance + eut-impedance); the source
-# is a CDN's 150 ohm, or through a clamp the auxiliary equipment on the other side of the cable
+# is a CDN's 150 ohm, or through a clamp the auxiliary equipment on the other side of the cable; the EUT's
+# impedance may change over frequency (MHz:ohm points)
 source-impedance = 150
 eut-impedance = 150
 # the current probe's transfer impedance (dB ohm); Current Probes/benchcp.cpf holds the same
@@ -401,7 +402,7 @@ const QMap<QString, QMap<QString, Setter>>& sectionSetters() {
              {"insertion-loss",
               [](BenchConfig& c, const QString& v) { return take(freqTable(v), c.condInsertionLoss); }},
              {"source-impedance", [](BenchConfig& c, const QString& v) { return take(number(v), c.sourceImpedance); }},
-             {"eut-impedance", [](BenchConfig& c, const QString& v) { return take(number(v), c.eutImpedance); }},
+             {"eut-impedance", [](BenchConfig& c, const QString& v) { return take(freqTable(v), c.eutImpedance); }},
              {"current-probe", [](BenchConfig& c, const QString& v) { return take(freqTable(v), c.condProbe); }},
              {"monitor", [](BenchConfig& c, const QString& v) { return take(monitorTap(v), c.condMonitor); }},
          }},

@@ -127,7 +127,7 @@ struct BenchConfig {
 
     FreqTable condInsertionLoss;   // dB, coupling device to the 150 ohm system
     double sourceImpedance = 150;  // ohm, the loop's other side: a CDN, or the auxiliary equipment at a clamp
-    double eutImpedance = 150;     // ohm
+    FreqTable eutImpedance;        // ohm, over frequency (a cable's resonance, an EUT's input)
     FreqTable condProbe;           // current probe transfer impedance, dB ohm
     MonitorTap condMonitor = MonitorTap::Jig;
 

@@ -78,7 +78,7 @@ double BenchModel::conductedVoltage(double mhz, double genDbm, bool env150) cons
 }
 
 double BenchModel::conductedCurrent(double mhz, double genDbm) const {
-    return conductedVoltage(mhz, genDbm, true) / (config_.sourceImpedance + config_.eutImpedance);
+    return conductedVoltage(mhz, genDbm, true) / (config_.sourceImpedance + config_.eutImpedance.at(mhz));
 }
 
 double BenchModel::conductedProbeDbm(double mhz, double genDbm) const {

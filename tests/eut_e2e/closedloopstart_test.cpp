@@ -11,9 +11,8 @@
 #include "model/levellingchoices.h"
 #include "model/results.h"
 #include "model/runsteps.h"
-#include "shell/pdfreport.h"
-#include "shell/tests/pdfreadback.h"
 #include "testbench/fixture/testbench.h"
+#include "tests/eut_e2e/eutpassed.h"
 #include "tests/eut_e2e/fieldatfrequency.h"
 #include "tests/levellings_e2e/levellingbench.h"
 #include "tests/support/eutchannels.h"
@@ -126,21 +125,10 @@ TEST_P(ClosedLoopStart, NoSettingPutsANewFrequencyOverItsOwnLevelWhateverTheFiel
     EXPECT_TRUE(over.isEmpty()) << over.size() << " settings over the window's top: "
                                 << over.mid(0, 8).join(QStringLiteral("; ")).toStdString();
     // the EUT works at every point's own level: no point is NOGO
-    QStringList nogo;
-    for (const model::ResultPoint& row : rows) {
-        ASSERT_TRUE(row.eut) << row.freq << " MHz: a row without the EUT's verdict";
-        if (row.eut->verdict != QLatin1String("GO")) nogo << QString::number(row.freq) + QStringLiteral(" MHz");
-    }
-    EXPECT_TRUE(nogo.isEmpty()) << "NOGO at " << nogo.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(everyRowGo(rows));
     // the signed PDF: a pass, no NOGO point
     if (!pdfreadback::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed (scripts/setup.sh installs it)";
-    const QString report = shell::lastRun().reportPath;
-    ASSERT_FALSE(report.isEmpty()) << boxes();
-    const QString pdf = shell::savePdfReportOf(report);
-    ASSERT_FALSE(pdf.isEmpty()) << boxes();
-    const QString text = pdfreadback::tool(QStringLiteral("pdftotext"), {pdf, "-"}).simplified();
-    EXPECT_TRUE(text.contains(QStringLiteral("PASS: the EUT meets"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("FAIL:"))) << text.toStdString();
+    EXPECT_TRUE(lastRunPdfPasses()) << boxes();
 }
 
 INSTANTIATE_TEST_SUITE_P(Tests, ClosedLoopStart, ::testing::ValuesIn(kStarts),

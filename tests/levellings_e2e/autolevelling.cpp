@@ -13,7 +13,11 @@ class AutoLevelling : public levellings::LevellingBenchOver<AutoRunBench> {
 public:
     bool start(Kind which, const model::LevellingChoices& choices) override {
         switch (which) {
-            case Kind::ClosedLoop: bciTestSetUp(3); break;
+            case Kind::ClosedLoop:
+                bciTestSetUp(3);
+                if (closedLoopStopMhz > 0) store().AutoSettings.StopFreq = closedLoopStopMhz;
+                if (!setClosedLoopBench()) return false;
+                break;
             case Kind::TableTest:
                 bciTestSetUp(2);
                 if (!stepUpTable(QStringLiteral("tab_FLAT100.A4T"))) return false;

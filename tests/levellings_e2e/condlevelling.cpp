@@ -25,13 +25,18 @@ public:
             if (!model::CondSaveTableFile(path(QStringLiteral("Calibrations/tabc_10.FCT")), t)) return false;
         }
         if (which == Kind::Calibration && calibrationStopMhz > 0) stop = float(calibrationStopMhz);
+        if (which == Kind::ClosedLoop && closedLoopStopMhz > 0) stop = closedLoopStopMhz;
+        if (which == Kind::ClosedLoop && closedLoopTableFromBench) {
+            writeBenchTable();
+            tableName = QStringLiteral("tabc_10");
+        }
         if (closedLoopStartUnderDb > 0) {
             cpMode = 1;  // each point's start this far under its table level
             cpStep = qint16(closedLoopStartUnderDb);
         }
         openOnBench();
         if (which == Kind::ClosedLoop) {
-            calibrate();  // with the choices off: the table the closed loop levels under
+            if (!closedLoopTableFromBench) calibrate();  // with the choices off: the table the closed loop levels under
             bench->set(QStringLiteral("conducted.eut-impedance"), QStringLiteral("10"));
             bench->set(QStringLiteral("conducted.current-probe"), QStringLiteral("10:0.5, 30:1.5"));
             bench->set(QStringLiteral("conducted.monitor"), QStringLiteral("probe"));
@@ -41,6 +46,7 @@ public:
             dialogs.whenTitle(QStringLiteral("Save FILE TABLE as"))
                 .file(path(QStringLiteral("Calibrations/tabc_10_cp.Fct")));
             dialogs.whenText(QStringLiteral("Would you like to start the second sweep")).answer(vbNo);
+            if (!setClosedLoopBench()) return false;
         }
         if (!writeRunFiles(window->run().context().settingsFilePath(), choices)) return false;
         if (which == Kind::ClosedLoop) {
@@ -53,6 +59,16 @@ public:
             startCalibration();
         }
         return !idle();
+    }
+    // tabc_10 as a calibration on the jig would make it: at each point the level that gives the test level.
+    void writeBenchTable() {
+        writeTable(QStringLiteral("tabc_10"), -22, CondBench::start, stop);
+        model::CondTable t = readTable(QStringLiteral("tabc_10"));
+        const testbench::BenchModel model = bench->model();
+        const std::vector<float> rows = model::CalGrid{CondBench::start, stop, 1, true}.points();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            t.Levels[i] = model::encodeTableWord(*model.levelFor(testbench::Quantity::ConductedVoltage, 10, rows[i]));
+        ASSERT_TRUE(model::CondSaveTableFile(path(QStringLiteral("Calibrations/tabc_10.FCT")), t));
     }
     bool calibrateInTheOpenWindow() override {
         startCalibration();

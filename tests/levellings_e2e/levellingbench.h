@@ -61,6 +61,20 @@ public:
     // positions (4, 9 or 16).
     double calibrationStopMhz = 0;
     int radiatedPositions = 4;
+    // A closed-loop test's stop frequency, MHz, where a shorter sweep than the bench's shows what a test asks
+    // (0: the bench's own stop).
+    float closedLoopStopMhz = 0;
+    // A closed-loop test's table written from the bench's own numbers (the level that gives the test level
+    // on the jig at each point) where the application calibrates it through the window first (the conducted).
+    bool closedLoopTableFromBench = false;
+    // A closed-loop test's bench where it differs from the one its table was calibrated on (the EUT's loop
+    // in place of the jig): bench-file keys and values, set once the table is in place, before the START.
+    std::vector<std::pair<QString, QString>> closedLoopBench;
+    bool setClosedLoopBench() {
+        for (const auto& [key, value] : closedLoopBench)
+            if (!testBench().set(key, value)) return false;
+        return true;
+    }
     // The levelling choices and the monitoring written beside the settings file in use (the monitoring only
     // when on); false when one could not be written.
     bool writeRunFiles(const QString& settingsPath, const model::LevellingChoices& choices) const {

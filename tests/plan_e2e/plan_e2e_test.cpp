@@ -260,6 +260,56 @@ TEST_F(PlanRuns, AStepsTableIsChosenWhereStartAsksForItAndAnOtherTableNamedIsCha
     }
 }
 
+// A lab names its tables by level and distance: a step's table named with dots in it, with its extension or
+// without, in either case, is the table of that whole name (never one cut at a dot), loaded by its file with
+// the window's extension; the table the settings name ("Cal 1.2 dB") is kept only for a step that names
+// that one. Each step's facts name the table its run used, and every level sent is that table's.
+TEST_F(PlanRuns, AStepsTableNamedWithDotsIsThatTableNeverOneItsNameCutAtADotNamesAlike) {
+    const struct {
+        const char* name;
+        float dbm;
+    } tables[] = {{"Cal 1.2 dB", -31}, {"Cal 1.5 dB", -29}, {"Horn 3.5 m", -27}};
+    for (const auto& t : tables) writeFlatTable(QString::fromUtf8(t.name), t.dbm);
+    stepSettings(QStringLiteral("Short"), 80, 81);
+    model::TestSettings held = store().RadSettings;  // the window's settings file names "Cal 1.2 dB"
+    held.TableName.set(QStringLiteral("Cal 1.2 dB"));
+    ASSERT_TRUE(model::RadSaveTestSettings(path(QStringLiteral("Var/Cal12.tst")), held));
+    const struct {
+        const char* table;  // the step's Table
+        const char* used;   // the table file its run used
+        float dbm;          // the level it sent
+    } cases[] = {
+        {"Cal 1.5 dB", "Cal 1.5 dB.FAC", -29},
+        {"cal 1.5 DB.fac", "Cal 1.5 dB.FAC", -29},
+        {"Horn 3.5 m", "Horn 3.5 m.FAC", -27},
+        {"Cal 1.2 dB", "Cal 1.2 dB.FAC", -31},
+    };
+    std::vector<PlanStep> steps;
+    for (const auto& c : cases)
+        steps.push_back({model::App::Radiated,
+                         model::PlanRun::Test,
+                         QStringLiteral("Var/Cal12.tst"),
+                         QString::fromUtf8(c.table),
+                         QStringLiteral("step %1").arg(steps.size() + 1),
+                         {}});
+    const TestPlan p = planOf(steps);
+    startPlan(p, true, QStringLiteral("dotted"));
+    ASSERT_TRUE(runPlanToEnd());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].table);
+        const model::StepProgress& step = runner->state().steps[i];
+        ASSERT_EQ(step.state, StepState::Done) << step.why.toStdString() << messages().join('|').toStdString();
+        const model::TestFactsRead facts = model::readTestFacts(model::testFactsPath(report(p, int(i))));
+        EXPECT_EQ(facts.facts.calibrationTable, QString::fromUtf8(cases[i].used));
+        model::RunResults results;
+        ASSERT_TRUE(model::readResultsFile(model::fileBesideReport(report(p, int(i)), QStringLiteral("csv")), results));
+        ASSERT_FALSE(results.points().empty());
+        for (const model::ResultPoint& point : results.points())
+            EXPECT_NEAR(point.level, cases[i].dbm, 0.05) << point.freq;
+    }
+    EXPECT_EQ(runner->exitStatus(), shell::PlanAllGo);
+}
+
 TEST_F(PlanRuns, TwoStepsWithoutPromptsAllGoEndWithStatus0AndANogoStepWithStatus1) {
     eutWithDip();
     const QString quiet = stepSettings(QStringLiteral("Quiet"), 80, 82, true);

@@ -703,6 +703,19 @@ TEST_F(PlanProgram, KilledMidSweepTheNextStartKeepsThePointsMeasuredAsTheStepsPa
     EXPECT_TRUE(earlierReport.contains("\r\nTest stopped before its end at ")) << earlierReport.toStdString();
     EXPECT_TRUE(exists(model::fileBesideReport(report(0), QStringLiteral("csv"))));
     EXPECT_FALSE(rfOnAtSimulator());
+    // the step's retry says where the attempt stopped short, as its report kept aside says, and where its
+    // points are kept, naming what it left by their names in Reports
+    const std::optional<model::PlanState> s = state();
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->steps[0].retried.size(), 1);
+    const QString retry = s->steps[0].retried[0];
+    EXPECT_TRUE(retry.startsWith(QStringLiteral("it stopped short: Test stopped before its end at ")))
+        << retry.toStdString();
+    EXPECT_TRUE(retry.contains(QStringLiteral("its points are kept as its partial results \"") + partial.first()))
+        << retry.toStdString();
+    EXPECT_TRUE(retry.contains(QStringLiteral(" (its files kept aside as ")) && retry.contains(earlier.first()))
+        << retry.toStdString();
+    EXPECT_FALSE(retry.contains(QDir::toNativeSeparators(reports))) << retry.toStdString();
 }
 
 // Killed after the step's last point, at the rename that would put its results in place (the state still
@@ -751,7 +764,14 @@ TEST_F(PlanProgram, KilledAfterItsLastPointTheStepsWholeResultsAreKeptAsideWhenI
     ASSERT_TRUE(s);
     EXPECT_EQ(s->steps[0].state, StepState::Done);
     ASSERT_EQ(s->steps[0].retried.size(), 1);
-    EXPECT_TRUE(s->steps[0].retried[0].contains(keptCsv)) << s->steps[0].retried[0].toStdString();
+    // the retry says the attempt's sweep ended whole (its whole results kept aside), never that it stopped
+    // short, and names its files by their names in Reports
+    const QString retry = s->steps[0].retried[0];
+    EXPECT_TRUE(retry.startsWith(QStringLiteral(
+        "its sweep ended whole, but the program stopped before the step was marked done (its files kept aside as ")))
+        << retry.toStdString();
+    EXPECT_TRUE(retry.contains(csvs.first()) && retry.contains(txts.first())) << retry.toStdString();
+    EXPECT_FALSE(retry.contains(QDir::toNativeSeparators(reports))) << retry.toStdString();
     EXPECT_TRUE(exists(csv));
 }
 

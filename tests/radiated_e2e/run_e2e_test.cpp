@@ -323,6 +323,9 @@ TEST_F(RunControls, TableNameDialogAndTheDataOrChartView) {
     dialogs.queueFileCancel();
     click(QStringLiteral("cmdMakeFile"));
     EXPECT_EQ(window->textBox(QStringLiteral("tbMakeFile"))->text(), "CALNEW  ");
+    dialogs.queueFile(QStringLiteral("Cal 1.5 dB"));  // a lab's name by its level: every dot its own
+    click(QStringLiteral("cmdMakeFile"));
+    EXPECT_EQ(window->textBox(QStringLiteral("tbMakeFile"))->text(), "Cal 1.5 dB  ");
 
     window->find(QStringLiteral("cmdMakeChart"))->setEnabled(true);
     window->find(QStringLiteral("cmdMakeChart"))->setCaption(QStringLiteral("View Data"));

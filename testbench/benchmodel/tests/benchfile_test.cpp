@@ -54,6 +54,19 @@ TEST(testbench_BenchFile, TheDemoBenchIsTheDefaultWithItsCouplerAndClampLoop) {
     EXPECT_EQ(demo->meters.size(), standard->meters.size());
 }
 
+// An EUT whose impedance falls over frequency (a cable's resonance): the loop takes the current its
+// impedance there gives, and a single number is the same at every frequency.
+TEST(testbench_BenchFile, TheEutsImpedanceMayChangeOverFrequency) {
+    const auto flat = parseBench(QStringLiteral("[conducted]\nsource-impedance = 25\neut-impedance = 125\n"));
+    const auto falling =
+        parseBench(QStringLiteral("[conducted]\nsource-impedance = 25\neut-impedance = 10:125, 10.5:125, 10.6:50\n"));
+    ASSERT_TRUE(flat && falling);
+    const BenchModel flatModel(*flat), fallingModel(*falling);
+    EXPECT_NEAR(fallingModel.conductedCurrent(10.2, -20), flatModel.conductedCurrent(10.2, -20), 1e-12);
+    EXPECT_NEAR(fallingModel.conductedCurrent(20, -20), fallingModel.conductedVoltage(20, -20) / 75, 1e-12);
+    EXPECT_NEAR(flatModel.conductedCurrent(20, -20), flatModel.conductedVoltage(20, -20) / 150, 1e-12);
+}
+
 TEST(testbench_BenchFile, ALineItCannotReadIsNamedAndNothingIsTaken) {
     struct Case {
         const char* text;
