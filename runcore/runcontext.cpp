@@ -139,11 +139,12 @@ std::function<void()> RunContext::asStep(std::function<void()> step) {
     };
 }
 
-std::function<void()> RunContext::betweenSteps(std::function<void()> act, std::function<bool()> heardWithin) {
-    return [this, act = std::move(act), heardWithin = std::move(heardWithin)] {
+std::function<void()> RunContext::betweenSteps(std::function<void()> act, std::function<bool()> heardWithin,
+                                               HeldAct held) {
+    return [this, act = std::move(act), heardWithin = std::move(heardWithin), held] {
         if (stepDepth_ == 0 || (heardWithin && heardWithin())) return asStep(act)();
-        heldActs_.push_back([this, act, paused = isPaused()] {
-            if (isOn() && isPaused() == paused) act();
+        heldActs_.push_back([this, act, held, paused = isPaused()] {
+            if (isOn() && (held == HeldAct::WhileOn || isPaused() == paused)) act();
         });
     };
 }

@@ -148,12 +148,17 @@ public:
     // the run's steps, never within one: pressed while a step sends or reads (its commands let the window's
     // events in), it is taken once that step has returned, so no step goes on with RF off from a pause it
     // did not see, nor acts on a reading taken across it (a level sent, a point accepted or recorded). Taken
-    // then only as it was pressed: the run still on, and paused or not as it was (a Pause pressed as the
-    // step paused for the interlock is no continue); pressed between steps, it is taken at once (as a step),
-    // as it is within a step that listens for it (`heardWithin` true: the radiated saturation test, which the
+    // then only with the run still on: the Pause (`HeldAct::AsPressed`) only paused or not as it was (a
+    // Pause pressed as the step paused for the interlock is no continue), Abort Cal (`HeldAct::WhileOn`)
+    // whatever the pause (its question keeps the pause it finds: a Pause pressed before it is taken first,
+    // and the question is asked in that pause). Pressed between steps, it is taken at once (as a step), as it
+    // is within a step that listens for it (`heardWithin` true: the radiated saturation test, which the
     // calibration button stops).
     //   w.onClick("cmdMakePause", ctx_.betweenSteps([this] { setPause(); }));
-    std::function<void()> betweenSteps(std::function<void()> act, std::function<bool()> heardWithin = {});
+    //   w.onClick("cmdMakeExec", ctx_.betweenSteps([this] { makeExecClick(); }, {}, HeldAct::WhileOn));
+    enum class HeldAct { AsPressed, WhileOn };
+    std::function<void()> betweenSteps(std::function<void()> act, std::function<bool()> heardWithin = {},
+                                       HeldAct held = HeldAct::AsPressed);
     // The step chain's timers held while it lives, whatever the settling (a step that lets events run
     // between its own sends, as a threshold search does, is never entered by a tick of the run).
     class HeldTimers {

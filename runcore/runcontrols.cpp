@@ -303,7 +303,7 @@ void pressPause(const RunContext& ctx, driverlink::RunHooks& run) {
         store().PauseRequest = kTrue;
 }
 
-AbortAnswer askToFinishTest(RunContext& ctx, driverlink::RunHooks& run) {
+AbortAnswer askToFinish(RunContext& ctx, driverlink::RunHooks& run, const FinishBox& box) {
     GlobalStore& g = ctx.store();
     g.AbortRequest = kTrue;
     const bool pausedForQuestion = !ctx.isPaused();
@@ -319,8 +319,7 @@ AbortAnswer askToFinishTest(RunContext& ctx, driverlink::RunHooks& run) {
         if (stepsOwn) ctx.stepPause.reset();
         return AbortAnswer::Ended;
     }
-    const int answer =
-        MsgBox(QStringLiteral("Sure you want \r   to FINISH?"), vbOKCancel | vbQuestion, DefaultMsgTitle);
+    const int answer = MsgBox(QStringLiteral("Sure you want \r   to FINISH?"), vbOKCancel | box.icon, box.title);
     if (ctx.runEnded(step) || answer == vbOK) {
         if (stepsOwn) ctx.stepPause.reset();  // the step ends with the run
         if (ctx.runEnded(step)) return AbortAnswer::Ended;

@@ -4,6 +4,7 @@
 // set-up frames a running sweep disables. What the applications do differently is data (PauseRules);
 // each run keeps its own step procedure and calls these.
 #include "driverlink/driverlink.h"
+#include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
 #include "runcore/runcontext.h"
 
@@ -114,13 +115,20 @@ bool pauseAsked(const RunContext& ctx);
 // a search's next step). In a pause the
 // button reads "Continue" and a press continues the run (`run`'s setPause).
 void pressPause(const RunContext& ctx, driverlink::RunHooks& run);
-// The operator's Abort Test of a test under way, paused or not: "Sure you want to FINISH?" asked with RF
-// off (the store's AbortRequest set while it waits). A run not paused yet is paused for the question (its
-// setPause) and continued again when the operator declines; a paused run stays paused whatever the
-// answer, RF never on again. Finish: confirmed, the abort noted (the caller ends the run); Declined; Ended:
-// the run ended meanwhile (a failed RF off), nothing asked.
+// The operator's Abort Test of a test, or Abort Cal of a calibration, under way, paused or not: "Sure you
+// want to FINISH?" asked with RF off (the store's AbortRequest set while it waits), in the run's own box. A
+// run not paused yet is paused for the question (its setPause) and continued again when the operator
+// declines; a paused run stays paused whatever the answer, RF never on again: nothing of the run goes on
+// while it is asked, Cancel leaves it paused (only its Continue goes on), and OK leaves the run's end nothing
+// to send but RF and modulation off. Finish: confirmed, the abort noted (the caller ends the run); Declined;
+// Ended: the run ended meanwhile (a failed RF off), nothing asked.
 enum class AbortAnswer { Finish, Declined, Ended };
-AbortAnswer askToFinishTest(RunContext& ctx, driverlink::RunHooks& run);
+// The finish question's box as a run asks it: its icon and its title.
+struct FinishBox {
+    int icon = vbQuestion;
+    QString title = DefaultMsgTitle;
+};
+AbortAnswer askToFinish(RunContext& ctx, driverlink::RunHooks& run, const FinishBox& box = {});
 // After a continue the open interlock refused, the run stays paused: a test is continued from the pause
 // button once the interlock is shut; a calibration keeps its own pause button.
 void offerContinueOnPauseButton(const RunContext& ctx);

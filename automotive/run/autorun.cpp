@@ -53,7 +53,8 @@ void attachHandlers(AutoRun& run) {
     w.onClick(QStringLiteral("cmdPause"), ctx.asStep([&run] { run.parts().pauseEnd.cmdPauseClick(); }));
     // a calibration's Pause and Abort Cal are taken between its steps
     w.onClick(QStringLiteral("cmdMakePause"), ctx.betweenSteps([&run] { run.setPause(); }));
-    w.onClick(QStringLiteral("cmdMakeExec"), ctx.betweenSteps([&run] { run.parts().calibration.cmdMakeExecClick(); }));
+    w.onClick(QStringLiteral("cmdMakeExec"), ctx.betweenSteps([&run] { run.parts().calibration.cmdMakeExecClick(); },
+                                                              {}, runcore::RunContext::HeldAct::WhileOn));
     w.onClick(QStringLiteral("cmdRF"), [&run] { run.parts().controls.cmdRFClick(); });
     w.onClick(QStringLiteral("cmdMod"), [&run] { run.parts().controls.cmdModClick(); });
     w.onClick(QStringLiteral("cmdMeasures"), [&run] { run.parts().controls.cmdMeasuresClick(); });

@@ -17,6 +17,7 @@
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
 #include "runcore/outcome.h"
+#include "runcore/runcontrols.h"
 #include "runcore/runend.h"
 #include "runcore/runfiles.h"
 #include "runcore/tablefolder.h"
@@ -232,17 +233,7 @@ void Calibration::saveSweepCal() {
 
 void Calibration::abortCalibration() {
     Form& w = w_;
-    GlobalStore& g = ctx_.store();
-    g.AbortRequest = kTrue;
-    // a run paused already stays paused (setPause would continue it while the question is asked)
-    const bool pausedHere = !ctx_.isPaused();
-    if (pausedHere) run_.setPause();
-    if (MsgBox(QStringLiteral("Sure you want \r   to FINISH?"), vbOKCancel | vbQuestion, DefaultMsgTitle) != vbOK) {
-        g.AbortRequest = kFalse;
-        if (pausedHere && ctx_.isOn()) run_.setPause();
-        return;
-    }
-    if (ctx_.runEnded()) return;  // the run ended while the question was open
+    if (runcore::askToFinish(ctx_, run_) != runcore::AbortAnswer::Finish) return;
     // RF the operator switched on in the pause goes off before the table; a failure has ended the run
     const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
     const QColor background = QApplication::palette().color(QPalette::Window);

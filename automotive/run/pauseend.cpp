@@ -99,7 +99,7 @@ void PauseAndEnd::resendTableLevel() {
 
 void PauseAndEnd::abortTest() {
     // Abort: the run pauses (RF off), then the operator confirms.
-    const runcore::AbortAnswer answer = runcore::askToFinishTest(ctx_, run_);
+    const runcore::AbortAnswer answer = runcore::askToFinish(ctx_, run_);
     ManualControls& controls = run_.parts().controls;
     if (answer == runcore::AbortAnswer::Finish) {
         controls.ShowFreqSpin(false);

@@ -12,6 +12,7 @@
 #include "model/runsteps.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/units.h"
+#include "runcore/runcontrols.h"
 #include "runcore/runend.h"
 #include "runcore/runfiles.h"
 #include "runcore/runresults.h"
@@ -145,16 +146,7 @@ void Calibration::FillCalVectorHead() {
 
 void Calibration::abortCalibration() {
     GlobalStore& g = ctx_.store();
-    g.AbortRequest = kTrue;
-    run_.setPause();
-    const int answer = MsgBox(QStringLiteral("Sure you want ") + QChar(13) + QStringLiteral("   to FINISH?"),
-                              vbOKCancel | vbExclamation, DefaultMsgTitle);
-    if (ctx_.runEnded()) return;
-    if (answer != vbOK) {
-        g.AbortRequest = kFalse;
-        run_.setPause();
-        return;
-    }
+    if (runcore::askToFinish(ctx_, run_, {vbExclamation, DefaultMsgTitle}) != runcore::AbortAnswer::Finish) return;
     for (const char* name : {"tbMakeMonitor", "lbMonitorMeas"})
         if (auto* c = w_.find(QLatin1String(name))) c->setBackColor(vbWindowBackground);
     run_.parts().controls.disableManualControls();

@@ -35,7 +35,8 @@ void ConductedRun::attachHandlers() {
     w_.onClick("cmdPause", ctx.asStep([this] { parts_.pauseEnd.pauseClick(); }));
     // a calibration's Pause and Abort Cal are taken between its steps
     w_.onClick("cmdMakePause", ctx.betweenSteps([this] { setPause(); }));
-    w_.onClick("cmdMakeExec", ctx.betweenSteps([&cal] { cal.makeExecClick(); }));
+    w_.onClick("cmdMakeExec",
+               ctx.betweenSteps([&cal] { cal.makeExecClick(); }, {}, runcore::RunContext::HeldAct::WhileOn));
     w_.onClick("cmdMakeFile", [&cal] { cal.makeFileClick(); });
     w_.onClick("cmdMeasures", [&controls] { controls.measuresClick(); });
     w_.onClick("cmdRF", [&controls] { controls.rfClick(); });

@@ -82,7 +82,7 @@ void RunStart::execGotFocus() {
 }
 
 void RunStart::abortTest() {
-    const runcore::AbortAnswer answer = runcore::askToFinishTest(ctx_, run_);
+    const runcore::AbortAnswer answer = runcore::askToFinish(ctx_, run_);
     if (answer == runcore::AbortAnswer::Finish) {
         run_.parts().pauseEnd.CondEndRun();  // what was measured is kept, in the report and the results
         return;

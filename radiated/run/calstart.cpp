@@ -17,6 +17,7 @@
 #include "radiated/run/runrules.h"
 #include "radiated/run/tablemaking.h"
 #include "runcore/outcome.h"
+#include "runcore/runcontrols.h"
 #include "runcore/runend.h"
 #include "runcore/runfiles.h"
 #include "runcore/tablefolder.h"
@@ -191,14 +192,8 @@ void CalibrationStart::startCalibration() {
 
 void CalibrationStart::abortCalibration() {
     GlobalStore& g = ctx_.store();
-    g.AbortRequest = kTrue;
-    if (!ctx_.isPaused()) run_.setPause();
-    if (MsgBox(QStringLiteral("Sure you want ") + QChar(13) + QStringLiteral("   to FINISH?"), vbOKCancel | vbQuestion,
-               QStringLiteral("ABORT CAL")) != vbOK) {
-        g.AbortRequest = kFalse;
-        run_.setPause();
+    if (runcore::askToFinish(ctx_, run_, {vbQuestion, QStringLiteral("ABORT CAL")}) != runcore::AbortAnswer::Finish)
         return;
-    }
     // RF the operator switched on in the pause goes off before the table; a failure has ended the run
     if (runcore::ended(runcore::fieldOffFirst(ctx_))) return;
     if (isSet(g.MakingTable)) {

@@ -41,8 +41,8 @@ void RadRun::attach() {
     w.onClick(QStringLiteral("cmdPause"), ctx.asStep([&p] { p.pauseEnd.cmdPauseClick(); }));
     // a calibration's Abort Cal and Pause are taken between its steps; the saturation test hears its button
     const auto saturationTestOn = [&ctx] { return isSet(ctx.store().SatTestRunning); };
-    w.onClick(QStringLiteral("cmdMakeExec"),
-              ctx.betweenSteps([&p] { p.calStart.cmdMakeExecClick(); }, saturationTestOn));
+    w.onClick(QStringLiteral("cmdMakeExec"), ctx.betweenSteps([&p] { p.calStart.cmdMakeExecClick(); }, saturationTestOn,
+                                                              runcore::RunContext::HeldAct::WhileOn));
     w.onClick(QStringLiteral("cmdMakePause"), ctx.betweenSteps([&p] { p.calStart.cmdMakePauseClick(); }));
     w.onClick(QStringLiteral("cmdMakeChart"), [&p] { p.calStart.cmdMakeChartClick(); });
     w.onClick(QStringLiteral("cmdMakeFile"), [&p] { p.calStart.cmdMakeFileClick(); });

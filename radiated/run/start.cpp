@@ -111,7 +111,7 @@ bool RunStart::tableChosen() {
 }
 
 void RunStart::abortRun() {
-    const runcore::AbortAnswer answer = runcore::askToFinishTest(ctx_, run_);
+    const runcore::AbortAnswer answer = runcore::askToFinish(ctx_, run_);
     if (answer == runcore::AbortAnswer::Finish) {
         setTimer("TimerFieldMeter", false);
         unlock();

@@ -67,10 +67,16 @@ public:
         return model::AutoSaveTableFile(testBench().path(QStringLiteral("Calibrations/") + name), t);
     }
     std::vector<double> calibrationTableDb(Kind which) override {
+        return tableDb(which == Kind::StriplineCalibration ? QStringLiteral("tab_100.A5T")
+                                                           : QStringLiteral("tab_FLAT100.A4T"));
+    }
+    std::vector<double> abortedTableDb(Kind which) override {
+        return tableDb(which == Kind::StriplineCalibration ? QStringLiteral("tab_100_Aborted.A5T")
+                                                           : QStringLiteral("tab_FLAT100_Aborted.A4T"));
+    }
+    std::vector<double> tableDb(const QString& file) {
         model::AutoTable t;
-        const QString name =
-            which == Kind::StriplineCalibration ? QStringLiteral("tab_100.A5T") : QStringLiteral("tab_FLAT100.A4T");
-        if (!model::AutoReadTableFile(testBench().path(QStringLiteral("Calibrations/")), name, t)) return {};
+        if (!model::AutoReadTableFile(testBench().path(QStringLiteral("Calibrations/")), file, t)) return {};
         return levellings::tableWordsDb({t.Levels.begin(), t.Levels.end()});
     }
     QString meterProgram(Kind which) const override {

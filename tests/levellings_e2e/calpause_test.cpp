@@ -1,14 +1,19 @@
 // A calibration paused at each moment of a point's dwell and reading, through the windows of the three
 // applications on the simulated bench (the real TarvoQ51 on the generator simulator, the bench's meter
 // programs): the operator's Pause and Continue, an Abort Cal answered Cancel, an interlock opened and shut
-// again. The operator's press reaches the window where its events come in: within a step (each command and
-// reading of the driver link lets them in) or between two steps.
+// again, and an Abort Cal in the pause. The operator's press reaches the window where its events come in:
+// within a step (each command and reading of the driver link lets them in) or between two steps.
 //
 // Whatever the moment, the pause changes no level: the generator holds, from the pause's RF off to the
 // continue's RF on, the level it held when RF went off, and the continue sends the frequency and level of
 // the point held before RF on; the calibration then runs to its end, every row it records agrees with a
 // reading the meter took with RF on at the row's level, the rows are the sweep's points once each, and its
 // table is the one the same calibration makes without a pause, within the levelling's window.
+//
+// An Abort Cal in the pause keeps it: while "Sure you want to FINISH?" is asked, and after Cancel until the
+// operator's Continue, the run stays paused, RF off, nothing but RF off sent and no point recorded. Answered
+// OK, the calibration ends where it was paused, sending nothing but RF and modulation off, no row after its
+// End, its table made of the points it recorded.
 #include "levellingbench.h"
 
 #include "driverlink/driverlink.h"
@@ -60,8 +65,14 @@ enum class Act {
     PauseByHand,     // ... RF, the frequency and the level stepped by hand in the pause
     AbortCancelled,  // Abort Cal, "Sure you want to FINISH?" answered Cancel
     Interlock,       // the door opens; shut again, the operator's Continue
+    PauseAndAbort,   // the operator's Pause and right after it Abort Cal (within a step both wait for its end)
 };
-const char* const kActNames[] = {"Pause", "PauseByHand", "AbortCancelled", "Interlock"};
+const char* const kActNames[] = {"Pause", "PauseByHand", "AbortCancelled", "Interlock", "PauseAndAbort"};
+
+// An Abort Cal in the pause the act brought (for PauseAndAbort: the one pressed with the Pause), its
+// question answered Cancel (then the operator's Continue) or OK.
+enum class AbortInPause { None, Cancel, Ok };
+const char* const kAbortNames[] = {"", "AbortCancelled", "AbortFinished"};
 
 // The levelling the calibration runs with.
 enum class How { Stepped, Computed, Paced };
@@ -103,6 +114,7 @@ struct PauseCase {
     How how;
     Moment moment;
     Act act;
+    AbortInPause abort = AbortInPause::None;
     int positions = 4;  // a radiated calibration's
     // The rows recorded before the point the moment is at (-1: the moment's own choice: the first point,
     // which climbs from the start level, for a level step; the third otherwise).
@@ -122,7 +134,7 @@ std::string caseName(const ::testing::TestParamInfo<PauseCase>& info) {
         name += std::to_string(c.positions) + (c.positions == 1 ? "Position" : "Positions");
     name += kMomentNames[int(c.moment)];
     if (c.rowsBefore >= 0) name += "After" + std::to_string(c.rowsBefore) + "Rows";
-    return name + kActNames[int(c.act)];
+    return name + kActNames[int(c.act)] + kAbortNames[int(c.abort)];
 }
 
 int rowsRecorded() { return int(model::theResults().points().size()); }
@@ -130,6 +142,23 @@ int rowsRecorded() { return int(model::theResults().points().size()); }
 // A generator command: a frequency ("#SCFR 80.000*"), a level ("#SCLV -10.0 dBm*").
 bool isFrequency(const QString& c) { return c.startsWith(QLatin1String("#SCFR ")); }
 bool isLevel(const QString& c) { return c.startsWith(QLatin1String("#SCLV ")); }
+// A command that gives the field nothing: RF off, the modulation off, or a question ("#?...").
+bool givesNoField(const QString& c) {
+    return c.startsWith(QLatin1String("#SRFO OFF")) || c.startsWith(QLatin1String("#SMON OFF")) ||
+           c.startsWith(QLatin1String("#?"));
+}
+// The first RF off of `sent` from command `from` on (its size: none).
+qsizetype firstRfOff(const QStringList& sent, qsizetype from) {
+    while (from < sent.size() && !sent[from].startsWith(QLatin1String("#SRFO OFF"))) ++from;
+    return from;
+}
+// The commands of `sent` that give the field something (a frequency, a level, RF or the modulation on).
+QStringList givingField(const QStringList& sent) {
+    QStringList out;
+    for (const QString& c : sent)
+        if (!givesNoField(c)) out << c;
+    return out;
+}
 
 // The frequency and level commands the generator held before command `at` (its driver sends a frequency or
 // level only when it changed).
@@ -261,6 +290,18 @@ private:
     std::optional<qsizetype> commandsAtAct_;
 };
 
+// What Abort Cal's question saw while it was open (the clock running a while: a run that went on meanwhile
+// would step, send and record).
+struct Question {
+    bool pausedThroughout = true;
+    bool rfOffThroughout = true;
+    int rowsAtOpen = 0;
+    int rowsWhileOpen = 0;
+    QStringList sentWhileOpen;
+};
+// How long the operator takes to answer it.
+constexpr qint64 kQuestionOpenMs = 8000;
+
 // What a calibration left: its rows (frequency, position) and its table.
 struct Made {
     std::vector<std::pair<double, int>> rows;
@@ -318,7 +359,67 @@ protected:
             case Act::Interlock:
                 ASSERT_TRUE(bench->testBench().set(QStringLiteral("generator.interlock-at-step"), QStringLiteral("1")));
                 break;
+            case Act::PauseAndAbort:
+                w.find(QStringLiteral("cmdMakePause"))->fire(Event::Click);
+                w.find(QStringLiteral("cmdMakeExec"))->fire(Event::Click);
+                break;
         }
+    }
+    // Abort Cal's question in the pause answered as the case says, once the operator has looked at it a
+    // while; the radiated calibration's table made anyway.
+    void answerAbortInPause() {
+        const int answer = GetParam().abort == AbortInPause::Ok ? vbOK : vbCancel;
+        bench->boxes().whenText(QStringLiteral("Sure you want ")).answer(answer).whileOpen([this] {
+            const qsizetype from = bench->testBench().simulatorCommands().size();
+            question.rowsAtOpen = rowsRecorded();
+            const qint64 until = bench->nowMs() + kQuestionOpenMs;
+            bench->runUntil(
+                [&] {
+                    question.pausedThroughout = question.pausedThroughout && bench->phase() == RunPhase::Paused;
+                    question.rfOffThroughout = question.rfOffThroughout && !bench->testBench().generatorState()->rfOn;
+                    return bench->nowMs() >= until;
+                },
+                kQuestionOpenMs + 1000);
+            question.rowsWhileOpen = rowsRecorded() - question.rowsAtOpen;
+            question.sentWhileOpen = bench->testBench().simulatorCommands().mid(from);
+        });
+        bench->boxes().whenText(QStringLiteral("Make a table anyway?")).answer(vbOK);
+    }
+    // The question was asked once, and the run stayed paused while it was open: RF off, nothing sent, no
+    // point recorded.
+    void expectPausedWhileAsked() {
+        EXPECT_EQ(bench->messages().filter(QStringLiteral("Sure you want ")).size(), 1) << boxes();
+        EXPECT_TRUE(question.pausedThroughout) << "the run left its pause while asked";
+        EXPECT_TRUE(question.rfOffThroughout) << "RF on while asked";
+        EXPECT_EQ(question.rowsWhileOpen, 0) << "points recorded while asked";
+        EXPECT_EQ(givingField(question.sentWhileOpen), QStringList()) << "sent while asked";
+    }
+    Question question;
+    // The calibration started, and the case's act at its moment of the point measured after its rows before
+    // (`clean`: the same calibration without a pause); the generator's commands before the act, none when
+    // the moment never came.
+    std::optional<qsizetype> startAndActAtTheMoment(const Made& clean) {
+        const PauseCase& c = GetParam();
+        if (int(clean.rows.size()) <= rowsBeforeOf(c)) {
+            ADD_FAILURE() << "the calibration has no such point: " << rowsText(clean.rows);
+            return std::nullopt;
+        }
+        if (!start()) {
+            ADD_FAILURE() << "the calibration did not start: " << boxes();
+            return std::nullopt;
+        }
+        AtTheMoment moment(*bench, c, clean.rows[std::size_t(rowsBeforeOf(c))].first, [this] { act(); });
+        bench->runUntil(
+            [&] {
+                moment.betweenSteps();
+                return moment.acted() || bench->phase() == RunPhase::Idle;
+            },
+            12LL * 3600 * 1000);
+        if (!moment.acted()) {
+            ADD_FAILURE() << "the moment never came: " << boxes();
+            return std::nullopt;
+        }
+        return moment.commandsAtAct();
     }
     // The operator's buttons of a pause: RF switched on, the frequency stepped up, the level stepped up
     // twice.
@@ -348,19 +449,11 @@ TEST_P(CalibrationPaused, ChangesNoLevelAndMakesTheTableOfACalibrationWithoutIt)
     ASSERT_FALSE(clean.rows.empty()) << boxes();
 
     testsupport::RowWatch rows(bench->testBench());
-    ASSERT_TRUE(start()) << boxes();
+    if (c.abort != AbortInPause::None) answerAbortInPause();
+    const std::optional<qsizetype> acted = startAndActAtTheMoment(clean);
+    ASSERT_TRUE(acted.has_value());
     {
-        ASSERT_GT(int(clean.rows.size()), rowsBeforeOf(c));
-        AtTheMoment moment(*bench, c, clean.rows[std::size_t(rowsBeforeOf(c))].first, [this] { act(); });
-        ASSERT_TRUE(bench->runUntil(
-            [&] {
-                moment.betweenSteps();
-                return moment.acted() || bench->phase() == RunPhase::Idle;
-            },
-            12LL * 3600 * 1000))
-            << boxes();
-        ASSERT_TRUE(moment.acted()) << "the moment never came: " << boxes();
-        const qsizetype atAct = moment.commandsAtAct();
+        const qsizetype atAct = *acted;
         qsizetype atContinue = atAct;  // an Abort Cal answered Cancel continues at once
         qint64 continuedAtMs = bench->nowMs();
         if (c.act != Act::AbortCancelled) {
@@ -371,6 +464,17 @@ TEST_P(CalibrationPaused, ChangesNoLevelAndMakesTheTableOfACalibrationWithoutIt)
             if (c.act == Act::PauseByHand) stepByHand();
             if (c.act == Act::Interlock) {
                 ASSERT_TRUE(bench->testBench().set(QStringLiteral("generator.interlock-at-step"), QStringLiteral("0")));
+            }
+            if (c.abort == AbortInPause::Cancel) {
+                // Abort Cal answered Cancel: paused, RF off, until the operator's Continue
+                const qsizetype atAbort = bench->testBench().simulatorCommands().size();
+                if (c.act != Act::PauseAndAbort) bench->form().find(QStringLiteral("cmdMakeExec"))->fire(Event::Click);
+                expectPausedWhileAsked();
+                leaveAlone(5000);
+                ASSERT_EQ(bench->phase(), RunPhase::Paused) << "Cancel left the pause: " << boxes();
+                EXPECT_EQ(givingField(bench->testBench().simulatorCommands().mid(atAbort)), QStringList())
+                    << "sent between Abort Cal and the Continue";
+                EXPECT_FALSE(bench->testBench().generatorState()->rfOn);
             }
             atContinue = bench->testBench().simulatorCommands().size();
             continuedAtMs = bench->nowMs();
@@ -421,10 +525,73 @@ TEST_P(CalibrationPaused, ChangesNoLevelAndMakesTheTableOfACalibrationWithoutIt)
     EXPECT_FALSE(bench->testBench().generatorState()->rfOn);
 }
 
+// Abort Cal in the calibration's pause answered OK.
+class CalibrationAbortedInItsPause : public CalibrationPaused {};
+
+TEST_P(CalibrationAbortedInItsPause, EndsThereSendingNothingButRfAndModulationOff) {
+    const PauseCase& c = GetParam();
+    const Made clean = madeWithoutAPause();
+    ASSERT_FALSE(clean.rows.empty()) << boxes();
+
+    answerAbortInPause();
+    const std::optional<qsizetype> atAct = startAndActAtTheMoment(clean);
+    ASSERT_TRUE(atAct.has_value());
+    ASSERT_TRUE(bench->runUntil([&] { return atRest(); })) << boxes();
+    if (c.act != Act::PauseAndAbort) {
+        ASSERT_EQ(bench->phase(), RunPhase::Paused) << boxes();
+        leaveAlone(5000);
+        if (c.act == Act::Interlock) {
+            ASSERT_TRUE(bench->testBench().set(QStringLiteral("generator.interlock-at-step"), QStringLiteral("0")));
+        }
+        bench->form().find(QStringLiteral("cmdMakeExec"))->fire(Event::Click);
+    }
+    ASSERT_EQ(bench->messages().filter(QStringLiteral("Sure you want ")).size(), 1) << boxes();
+    ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; })) << boxes();
+    expectPausedWhileAsked();
+
+    // from the pause's RF off on nothing but RF and modulation off
+    const QStringList sent = bench->testBench().simulatorCommands();
+    const qsizetype off = firstRfOff(sent, *atAct);
+    EXPECT_EQ(givingField(sent.mid(off)), QStringList()) << "sent after the pause's RF off";
+    EXPECT_FALSE(bench->testBench().generatorState()->rfOn);
+    // no row after the question, the End last, where the calibration was paused
+    EXPECT_EQ(rowsRecorded(), question.rowsAtOpen) << "points recorded after the question";
+    const std::vector<model::RunResults::Entry> entries = model::theResults().byTime();
+    ASSERT_FALSE(entries.empty());
+    const model::ResultEvent* end = entries.back().event;
+    ASSERT_TRUE(end && end->kind == model::kEndEvent) << "the results do not end with the End";
+    ASSERT_TRUE(end->freq.has_value());
+    EXPECT_NEAR(*end->freq, commandValue(inForceBefore(sent, off).frequency), 5e-4)
+        << "ended elsewhere than where it was paused";
+    // its table, made of the points recorded (the radiated one made anyway, the positions not measured copied)
+    const std::vector<double> table = bench->abortedTableDb(c.calibration.kind);
+    ASSERT_FALSE(table.empty()) << "no table of the points measured";
+    if (c.app == App::Radiated) return;
+    const auto measured = std::count_if(table.begin(), table.end(), [](double db) { return !std::isnan(db); });
+    EXPECT_EQ(measured, rowsRecorded()) << "the table is not made of the points recorded";
+}
+
+// Abort Cal in the pause, answered Cancel (CalibrationPaused) and OK (CalibrationAbortedInItsPause): the
+// pause taken within a step (the point's reading) and between steps (its dwell, its row recorded), a Pause
+// and Abort Cal pressed together within a step, the interlock's pause, RF switched on by hand (Cancel).
+void addAbortsInPause(std::vector<PauseCase>& out, AbortInPause answer) {
+    for (const Calibration& cal : {kRadiated, kConducted, kAutomotive}) {
+        if (answer == AbortInPause::Cancel)
+            out.push_back({cal, How::Stepped, Moment::ReadingTaken, Act::Pause, answer});
+        for (Moment m : {Moment::MidDwell, Moment::AfterRecord})
+            out.push_back({cal, How::Stepped, m, Act::Pause, answer});
+        out.push_back({cal, How::Stepped, Moment::FrequencyOut, Act::PauseAndAbort, answer});
+        out.push_back({cal, How::Stepped, Moment::ReadingDue, Act::Interlock, answer});
+        if (answer == AbortInPause::Cancel)
+            out.push_back({cal, How::Stepped, Moment::AfterLevelStep, Act::PauseByHand, answer});
+    }
+    out.push_back({kStripline, How::Stepped, Moment::MidDwell, Act::Pause, answer});
+}
+
 // Every moment of the stepped calibrations, paused and aborted (answered Cancel), and paused with the level
 // stepped by hand; the computed and paced levellings where their path differs (a point's first reading, its
 // reading after a computed step, its dwell or paced wait); the interlock; a radiated calibration paused at a
-// later position's first point, and over 1, 9 and 16 positions.
+// later position's first point, and over 1, 9 and 16 positions; Abort Cal in the pause answered Cancel.
 std::vector<PauseCase> cases() {
     std::vector<PauseCase> out;
     const Moment all[] = {Moment::FrequencyOut,   Moment::ReadingDue, Moment::ReadingTaken, Moment::AfterLevelStep,
@@ -438,15 +605,24 @@ std::vector<PauseCase> cases() {
                 out.push_back({cal, how, m, Act::Pause});
         out.push_back({cal, How::Stepped, Moment::ReadingDue, Act::Interlock});
     }
-    out.push_back({kRadiated, How::Stepped, Moment::ReadingDue, Act::Pause, 4, 6});
-    out.push_back({kRadiated, How::Stepped, Moment::NextReadingDue, Act::AbortCancelled, 4, 6});
-    out.push_back({kRadiated, How::Stepped, Moment::MidDwell, Act::Pause, 1});
-    out.push_back({kRadiated, How::Stepped, Moment::NextReadingDue, Act::AbortCancelled, 9, 30});
-    out.push_back({kRadiated, How::Stepped, Moment::ReadingDue, Act::Pause, 16, 50});
+    addAbortsInPause(out, AbortInPause::Cancel);
+    out.push_back({kRadiated, How::Stepped, Moment::ReadingDue, Act::Pause, AbortInPause::None, 4, 6});
+    out.push_back({kRadiated, How::Stepped, Moment::NextReadingDue, Act::AbortCancelled, AbortInPause::None, 4, 6});
+    out.push_back({kRadiated, How::Stepped, Moment::MidDwell, Act::Pause, AbortInPause::None, 1});
+    out.push_back({kRadiated, How::Stepped, Moment::NextReadingDue, Act::AbortCancelled, AbortInPause::None, 9, 30});
+    out.push_back({kRadiated, How::Stepped, Moment::ReadingDue, Act::Pause, AbortInPause::None, 16, 50});
     return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Calibrations, CalibrationPaused, ::testing::ValuesIn(cases()), caseName);
+
+std::vector<PauseCase> abortedCases() {
+    std::vector<PauseCase> out;
+    addAbortsInPause(out, AbortInPause::Ok);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Calibrations, CalibrationAbortedInItsPause, ::testing::ValuesIn(abortedCases()), caseName);
 
 }  // namespace
 }  // namespace tarvo::levellings

@@ -80,11 +80,11 @@ public:
         click(QStringLiteral("optTable"), 1);
         click(QStringLiteral("cmdMakeExec"));
     }
-    std::vector<double> calibrationTableDb(Kind) override {
+    std::vector<double> calibrationTableDb(Kind) override { return tableDb(QStringLiteral("tabc_10.FCT")); }
+    std::vector<double> abortedTableDb(Kind) override { return tableDb(QStringLiteral("tabc_10_Aborted.FCT")); }
+    std::vector<double> tableDb(const QString& file) {
         model::CondTable t;
-        if (!model::CondReadTableFile(testBench().path(QStringLiteral("Calibrations/")), QStringLiteral("tabc_10.FCT"),
-                                      t))
-            return {};
+        if (!model::CondReadTableFile(testBench().path(QStringLiteral("Calibrations/")), file, t)) return {};
         return levellings::tableWordsDb({t.Levels.begin(), t.Levels.end()});
     }
     QString meterProgram(Kind) const override { return QStringLiteral("TarvoM42CdnTER"); }

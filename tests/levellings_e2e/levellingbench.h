@@ -45,6 +45,9 @@ public:
     // The levels of the table a calibration of the bench (Kind::Calibration, StriplineCalibration) wrote,
     // dB; NaN for a point without one, empty when the table cannot be read.
     virtual std::vector<double> calibrationTableDb(Kind which) = 0;
+    // ... and of the table an Abort Cal answered OK made of the points measured (the radiated: its table
+    // made anyway), as calibrationTableDb.
+    virtual std::vector<double> abortedTableDb(Kind which) = 0;
     // The lowest level the run's generator takes, dBm.
     virtual float generatorMinimum() const = 0;
     // The EUT monitoring the run is started with (off unless a test sets a channel).

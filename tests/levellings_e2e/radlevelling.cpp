@@ -58,6 +58,7 @@ public:
         if (!model::RadReadTableFile(testBench().path(QStringLiteral("Calibrations/MATRIX.FAC")), t)) return {};
         return levellings::tableWordsDb({t.Words.begin(), t.Words.end()});
     }
+    std::vector<double> abortedTableDb(Kind which) override { return calibrationTableDb(which); }
     QString meterProgram(Kind which) const override {
         return which == Kind::TableTest ? QStringLiteral("TarvoM42Pair") : QStringLiteral("TarvoHx75");
     }
