@@ -172,7 +172,7 @@ TEST_P(KilledReTest, KeepsTheKilledRunsOwnPoints) {
     const std::optional<QByteArray> earlierFacts = files::readFileWhole(report(kTitle + QStringLiteral(".facts")));
 
     if (c.moment == Moment::MidRun) program.kill();
-    ASSERT_TRUE(program.waitForFinished(300000));
+    ASSERT_TRUE(program.waitForFinished(120000)) << "not killed at the rename of its results";
     ASSERT_EQ(program.exitStatus(), QProcess::CrashExit) << program.readAll().toStdString();
     const QString reportPath = report(kTitle + QStringLiteral(".txt"));
     const std::optional<QByteArray> reportBefore = files::readFileWhole(reportPath);

@@ -2,12 +2,16 @@
 // file?" answered No), through the real windows on the simulated bench: the report holds both runs' lines,
 // each run's points are in a results file the report names where that run's lines are and its facts in a
 // facts file of its own, the first run's files as the first run left them; and the PDF of that report states
-// each run's own date and time, deviations, how it ended, results and statement, never one run's over both.
+// each run's own date and time, deviations, how it ended, results and statement, never one run's over both,
+// the report editor's and the issued one too.
 #include "model/results.h"
 #include "model/testending.h"
 #include "model/testfacts.h"
 #include "platform/files/fileio.h"
 #include "platform/forms/clock.h"
+#include "shell/editor.h"
+#include "shell/issue.h"
+#include "shell/pdfjob.h"
 #include "shell/pdfreport.h"
 #include "shell/tests/pdfreadback.h"
 #include "tests/retest_e2e/runparts.h"
@@ -16,6 +20,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -68,7 +74,8 @@ protected:
     RunLeft runOnce(int run, bool aborted) {
         RunBench& b = *bench_;
         const QString deviation = QStringLiteral("Run %1: the EUT cable re-routed along the ground plane").arg(run);
-        b.whileInformationOpen = [deviation] {
+        b.whileInformationOpen = [this, deviation] {
+            shown_ = shell::existingInfoUi()->textBox(QStringLiteral("tbDeviations"))->text();
             shell::existingInfoUi()->textBox(QStringLiteral("tbDeviations"))->setText(deviation);
         };
         EXPECT_TRUE(b.begin(RunKind::Test)) << told().toStdString();
@@ -84,6 +91,7 @@ protected:
         return {asWritten, deviation};
     }
     QDateTime lastEnd_;  // the end of the run before
+    QString shown_;      // the deviations the run's test information showed before they were typed
 };
 
 TEST_P(ReTestUnderItsTitle, KeepsEveryRunsPointsAndFactsAndThePdfStatesEachRunsOwn) {
@@ -101,6 +109,8 @@ TEST_P(ReTestUnderItsTitle, KeepsEveryRunsPointsAndFactsAndThePdfStatesEachRunsO
     for (int run = 2; run <= c.runs; ++run) {
         left.push_back(runOnce(run, c.lastAborted && run == c.runs));
         ASSERT_FALSE(HasFailure());
+        // the test information starts from the facts of the title's last run
+        EXPECT_EQ(shown_, left[std::size_t(run - 2)].deviation) << "run " << run;
     }
     EXPECT_EQ(b.messages().filter(kOldFileQuestion).size(), c.runs - 1) << told().toStdString();
     ASSERT_EQ(shell::lastRun().reportPath, report);
@@ -164,6 +174,34 @@ TEST_P(ReTestUnderItsTitle, KeepsEveryRunsPointsAndFactsAndThePdfStatesEachRunsO
                 << "run " << j + 1 << "'s end";
         }
     }
+
+    // the report editor's PDF of the report as edited: a line typed at its end is in the last run's part
+    shell::EditorWindow editor;
+    editor.ShowDataFile(report);
+    QTextCursor end = editor.editor()->textCursor();
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral("\nChecked by J. Smith."));
+    ASSERT_TRUE(editor.SavePdfReport());
+    shell::waitForPdfReport();
+    const QStringList edited = runPartsOf(pdfreadback::tool(QStringLiteral("pdftotext"), {pdf, "-"}), c.runs);
+    ASSERT_EQ(edited.size(), c.runs);
+    for (int i = 0; i < c.runs; ++i) {
+        EXPECT_EQ(edited[i].contains(QStringLiteral("Checked by J. Smith.")), i + 1 == c.runs) << "run " << i + 1;
+        EXPECT_TRUE(edited[i].simplified().contains(left[std::size_t(i)].deviation)) << "run " << i + 1;
+    }
+    editor.close();
+
+    // issued, each run's items state the report's one number and that it is issued
+    const shell::Issued issued = shell::issueReport(report);
+    ASSERT_FALSE(issued.number.isEmpty()) << issued.problem.toStdString();
+    const QStringList issuedParts =
+        runPartsOf(pdfreadback::tool(QStringLiteral("pdftotext"), {issued.pdfPath, "-"}), c.runs);
+    ASSERT_EQ(issuedParts.size(), c.runs);
+    for (int i = 0; i < c.runs; ++i)
+        EXPECT_TRUE(
+            issuedParts[i].simplified().contains(QStringLiteral("Report number %1 Status issued").arg(issued.number)))
+            << "run " << i + 1 << "\n"
+            << issuedParts[i].left(1500).toStdString();
 }
 
 const ReTestCase kCases[] = {
