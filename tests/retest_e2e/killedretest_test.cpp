@@ -119,8 +119,9 @@ protected:
     }
 
     // TarvoFendra started again in the killed program's folder, offscreen, until its standard error tells
-    // `what` (or a minute has passed); what it told.
-    QString startAgain(const QString& what) {
+    // `what`, or names the journal `journal` (a start that kept nothing of it), or a minute has passed; what it
+    // told.
+    QString startAgain(const QString& what, const QString& journal) {
         const QString tarvo = folder_ + QStringLiteral("/TarvoFendra");
         QFile::copy(QStringLiteral(TARVO_PROGRAM_DIR "/TarvoFendra"), tarvo);
         QFile::setPermissions(tarvo, QFile::permissions(tarvo) | QFileDevice::ExeOwner);
@@ -134,7 +135,9 @@ protected:
         if (!next.waitForStarted(10000)) return told;
         QElapsedTimer waited;
         waited.start();
-        while (!told.contains(what) && next.state() == QProcess::Running && waited.elapsed() < 60000) {
+        const QString named = QDir::toNativeSeparators(journal);
+        while (!told.contains(what) && !told.contains(named) && next.state() == QProcess::Running &&
+               waited.elapsed() < 60000) {
             next.waitForReadyRead(100);
             told += QString::fromLocal8Bit(next.readAllStandardError());
         }
@@ -178,8 +181,9 @@ TEST_P(KilledReTest, KeepsTheKilledRunsOwnPoints) {
     const std::optional<QByteArray> reportBefore = files::readFileWhole(reportPath);
     ASSERT_TRUE(reportBefore);
     ASSERT_EQ(named(QStringLiteral("*.journal")), QStringList{own + QStringLiteral(".journal")});
+    const QString journal = report(own + QStringLiteral(".journal"));
     model::RunResults measured;
-    ASSERT_TRUE(model::parseResultsJournal(*files::readFileWhole(report(own + QStringLiteral(".journal"))), measured));
+    ASSERT_TRUE(model::parseResultsJournal(*files::readFileWhole(journal), measured));
     ASSERT_FALSE(measured.points().empty());
     ASSERT_GE(earlierRun.points().size(), measured.points().size());
 
@@ -187,7 +191,7 @@ TEST_P(KilledReTest, KeepsTheKilledRunsOwnPoints) {
         const QStringList left = named(QLatin1Char('.') + own + QStringLiteral(".csv.tmp-*"));
         ASSERT_EQ(left.size(), 1) << "the kill left no whole results";
         const QByteArray whole = *files::readFileWhole(report(left.first()));
-        const QString told = startAgain(QStringLiteral("put in place"));
+        const QString told = startAgain(QStringLiteral("put in place"), journal);
         EXPECT_TRUE(told.contains(QStringLiteral("%1: the whole results a write left as its temporary are put in place")
                                       .arg(QDir::toNativeSeparators(report(own + QStringLiteral(".csv"))))))
             << told.toStdString();
@@ -201,7 +205,7 @@ TEST_P(KilledReTest, KeepsTheKilledRunsOwnPoints) {
                 "results ")
                 .arg(own)
                 .arg(measured.points().size());
-        const QString told = startAgain(keptLine);
+        const QString told = startAgain(keptLine, journal);
         const QStringList kept = named(own + QStringLiteral(" partial results *.csv"));
         ASSERT_EQ(kept.size(), 1) << told.toStdString();
         EXPECT_TRUE(told.contains(keptLine + QDir::toNativeSeparators(report(kept.first())))) << told.toStdString();
