@@ -2,6 +2,7 @@
 
 #include "model/calhistory.h"
 #include "model/reportnumber.h"
+#include "model/reportruns.h"
 #include "model/results.h"
 #include "model/testfacts.h"
 #include "platform/files/filelock.h"
@@ -193,6 +194,11 @@ FilesHeld& FilesHeld::operator=(FilesHeld&& other) noexcept {
     return *this;
 }
 
+void FilesHeld::take(FilesHeld&& more) {
+    locks_.insert(locks_.end(), more.locks_.begin(), more.locks_.end());
+    more.locks_.clear();
+}
+
 void FilesHeld::letGo() {
     std::map<QString, HeldLock>& held = heldLocks();
     for (const QString& lockPath : locks_) {
@@ -211,6 +217,17 @@ bool holdRunFiles(App app, const std::vector<FileToWrite>& files, const QString&
         return false;
     }
     runHolds()[std::size_t(appIndex(app))] = std::move(held);
+    return true;
+}
+
+bool holdMoreRunFiles(App app, const std::vector<FileToWrite>& files, const QString& messageTitle) {
+    if (!filesWritable(false, files, messageTitle)) return false;
+    FilesHeld more(files);
+    if (!more.held()) {
+        refuseStart(false, *more.refused(), messageTitle);
+        return false;
+    }
+    runHolds()[std::size_t(appIndex(app))].take(std::move(more));
     return true;
 }
 
@@ -257,11 +274,9 @@ bool moveTo(const QString& from, const QString& to, files::FileError* err) {
     return files::addSecondName(from, to, err) && files::removeFile(from, err);
 }
 
-qsizetype entriesOf(const RunResults& r) { return qsizetype(r.points().size() + r.events().size()); }
-
 // The results a write left whole as the temporary `temp` (its lock free, its rows a results file's, ending
 // as a whole write ends), put in place or kept aside; its line, empty when it is no such file.
-QString keepWholeResultsTemporary(const QString& temp, QHash<QString, qsizetype>& keptWhole) {
+QString keepWholeResultsTemporary(const QString& temp, QHash<QString, RunResults>& keptWhole) {
     const QFileInfo info(temp);
     RunResults results;
     const std::optional<QByteArray> bytes = files::readFileWhole(temp);
@@ -277,7 +292,7 @@ QString keepWholeResultsTemporary(const QString& temp, QHash<QString, qsizetype>
     if (!moveTo(temp, kept, &err))
         return QStringLiteral("the whole results %1 a write left could not be kept as %2: %3")
             .arg(native(temp), native(kept), err.text());
-    keptWhole.insert(target, entriesOf(results));
+    keptWhole.insert(target, results);
     return inPlace ? QStringLiteral("%1: the whole results a write left as its temporary are put in place")
                          .arg(native(kept))
                    : QStringLiteral("the whole results a write of %1 left as its temporary are kept as %2")
@@ -308,14 +323,14 @@ PartialResults partialResultsOf(const QFileInfo& journal, const RunResults& meas
     }
 }
 
-// The report of the test whose journal is at `journalPath` (a report beside it of its name); empty when
-// there is none (a calibration's journal: its report is named at its end).
+// The report of the test whose journal is at `journalPath` (a report beside it of its name, or the report a run
+// appended to it is in); empty when there is none (a calibration's journal: its report is named at its end).
 QString reportOfJournal(const QFileInfo& journal) {
     const QString base = journal.absolutePath() + QLatin1Char('/') + journal.completeBaseName();
     for (const QString& path : {base + QStringLiteral(".txt"), base})
         if (QFileInfo(path).isFile() && fileBesideReport(path, QStringLiteral("journal")) == journal.filePath())
             return path;
-    return {};
+    return reportOfAppendedRun(journal.filePath());  // a run appended to a report kept
 }
 
 // The report of a test its program left mid-run closed as an abort closes it: its end block at the last entry
@@ -349,7 +364,7 @@ QString closeReportOfProgramEnded(const QString& reportPath, const TestEnding& e
 // journal; partial results an earlier start kept, a start killed before it removed it) goes, told once. The
 // partial results are written whole, and the report closed, before the journal goes: a start that cannot
 // write them (a full disk) leaves the journal as it is.
-QString keepJournal(const QString& journalPath, const QHash<QString, qsizetype>& keptWhole, bool closeReport) {
+QString keepJournal(const QString& journalPath, const QHash<QString, RunResults>& keptWhole, bool closeReport) {
     const QFileInfo info(journalPath);
     if (!info.isFile() || info.isSymLink() || files::heldByAppend(journalPath)) return {};
     const QString shown = native(journalPath);
@@ -368,7 +383,9 @@ QString keepJournal(const QString& journalPath, const QHash<QString, qsizetype>&
         files::removeFile(journalPath);
         return QStringLiteral("removed %1, the results journal of a run that measured nothing").arg(shown);
     }
-    if (keptWhole.value(resultsPath, -1) >= entriesOf(results)) {
+    // by what they hold, not by how many: whole results of another run of the title keep none of this one's
+    if (const auto whole = keptWhole.constFind(resultsPath);
+        whole != keptWhole.constEnd() && holdsEveryEntry(*whole, results)) {
         files::removeFile(journalPath);
         return QStringLiteral("removed %1: the whole results kept hold every entry of it").arg(shown);
     }
@@ -440,7 +457,7 @@ QString keepStoppedRunJournal(const QString& journalPath) { return keepJournal(j
 
 QStringList keepRunsStoppedShort(const QString& folder) {
     QStringList lines;
-    QHash<QString, qsizetype> keptWhole;
+    QHash<QString, RunResults> keptWhole;
     const QDir dir(folder);
     for (const QString& name :
          dir.entryList({QStringLiteral(".*.csv") + kTemporaryEnd.left(5) + QStringLiteral("??????")},

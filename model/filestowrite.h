@@ -88,6 +88,8 @@ public:
 
     bool held() const { return !refused_; }
     const std::optional<Unwritable>& refused() const { return refused_; }
+    // Holds the files `more` holds as well, from now on until these are let go.
+    void take(FilesHeld&& more);
 
 private:
     void letGo();
@@ -104,6 +106,9 @@ QString holdingLockOf(const QString& path);
 // application; false (one box naming the file, nothing held) when one cannot be written or is held by
 // another program. A test of the window before is let go first.
 bool holdRunFiles(App app, const std::vector<FileToWrite>& files, const QString& messageTitle = DefaultMsgTitle);
+// The same for files the test writes besides those it holds already (a run appended to a report kept: its own
+// results and facts), held with them; false (one box, nothing more held) when one cannot be written or is held.
+bool holdMoreRunFiles(App app, const std::vector<FileToWrite>& files, const QString& messageTitle = DefaultMsgTitle);
 void letGoRunFiles(App app);
 // ---- what a start keeps of a run stopped short ------------------------------------------------------------
 

@@ -526,12 +526,18 @@ QStringList reportFileNames(const QString& title) {
     return names;
 }
 
+QStringList appendedRunFileNames(const QString& title, int run) {
+    // its journal is appended to, never written whole: its name is shorter than these with their temporaries
+    const QString base = appendedRunBase(reportFileName(title), run);
+    return {base + QStringLiteral(".csv"), base + QStringLiteral(".facts")};
+}
+
 std::optional<QString> reportTitleProblem(const QString& title) {
     // the bytes a file name adds to its title: the longest temporary name of the files it names
     const qsizetype titleBytes = QFile::encodeName(title).size();
     qsizetype added = 0;
     bool fits = true;
-    for (const QString& name : reportFileNames(title)) {
+    for (const QString& name : reportFileNames(title) + appendedRunFileNames(title, kMostAppendedRuns)) {
         added = std::max(added, QFile::encodeName(files::temporaryNameOf(name)).size() - titleBytes);
         fits = fits && files::nameFitsWholeWrite(name);
     }
@@ -543,12 +549,25 @@ std::optional<QString> reportTitleProblem(const QString& title) {
         .arg(files::MostNameBytes - added);
 }
 
-QString fileBesideReport(const QString& reportPath, const QString& extension) {
+namespace {
+
+// The report's path without its ".txt" or ".WHL": what the files beside it are named by.
+QString reportBase(const QString& reportPath) {
     const QFileInfo info(reportPath);
     const QString suffix = info.suffix().toLower();
     QString base = reportPath;
     if (suffix == QLatin1String("txt") || suffix == QLatin1String("whl")) base.chop(info.suffix().size() + 1);
-    return base + QLatin1Char('.') + extension;
+    return base;
+}
+
+}  // namespace
+
+QString fileBesideReport(const QString& reportPath, const QString& extension) {
+    return reportBase(reportPath) + QLatin1Char('.') + extension;
+}
+
+QString appendedRunBase(const QString& reportPath, int run) {
+    return reportBase(reportPath) + QStringLiteral(" run %1").arg(run);
 }
 
 // ---- the results journal --------------------------------------------------------------------------------------

@@ -223,16 +223,25 @@ QString reportFileName(const QString& title);
 QString reportPathOf(const QString& title);
 // The files a title names beside each other in "Reports": the report, its PDF, its results and its facts.
 QStringList reportFileNames(const QString& title);
+// The files of the run appended as `run` (from 2) to a title's report that are written whole, beside it in
+// "Reports": its results and facts ("<title> run 2.csv", "<title> run 2.facts"; model/reportruns.h).
+QStringList appendedRunFileNames(const QString& title, int run);
+// The runs appended to one report that a title's length leaves room for in their files' names.
+constexpr int kMostAppendedRuns = 999;
 // Why a title cannot name a test's files, in the operator's words with the most it may have ("it takes
-// 300 bytes as a file name, and ... at most 237 bytes ..."); none when it can. Each file it names (reportFileNames), and the temporary name each is written whole under, must be
-// a name the file system takes (at most files::MostNameBytes bytes as it sees them: a letter with an
-// accent takes two).
+// 300 bytes as a file name, and ... at most 229 bytes ..."); none when it can. Each file it names
+// (reportFileNames, and appendedRunFileNames up to kMostAppendedRuns), and the temporary name each is written
+// whole under, must be a name the file system takes (at most files::MostNameBytes bytes as it sees them: a
+// letter with an accent takes two).
 std::optional<QString> reportTitleProblem(const QString& title);
 
 // A file beside a report, named as the report: "Reports/Title.txt" or "Reports/Cal 1_2.WHL" give
 // "Reports/Title.<extension>", "Reports/Cal 1_2.<extension>"; a report with another ending gets the
 // extension appended.
 QString fileBesideReport(const QString& reportPath, const QString& extension);
+// The files of the run appended as `run` (from 2) to the report at `reportPath` are named by this, beside it:
+// "Reports/Title.txt" gives "Reports/Title run 2" ("Reports/Title run 2.csv" ...).
+QString appendedRunBase(const QString& reportPath, int run);
 
 // Writes the results file whole (temporary file, then rename), never through a symbolic link: a
 // failure leaves any older file as it was and the results in memory.

@@ -76,10 +76,14 @@ QString lostBeginning(const QString& resolved) {
 
 }  // namespace
 
-qint16 AppendToFile(const QString& path, const QString& text, bool ask) {
+namespace {
+
+// An append, or with `begun` a new start of the file (its appends given up and its beginning forgotten): anew
+// when it is started anew, else after what it holds.
+qint16 appendOrBegin(const QString& path, const QString& text, std::optional<OldFile> begun) {
     const QString resolved = files::resolveNoCase(path);
     FailedAppend& failed = failedAppend();
-    if (ask) {
+    if (begun) {
         failed = {};
         if (watchedBeginning().path == resolved) watchedBeginning() = {};
     } else if (!failed.path.isEmpty() && resolved == failed.path) {
@@ -94,7 +98,7 @@ qint16 AppendToFile(const QString& path, const QString& text, bool ask) {
     }
     files::FileError err;
     bool ok;
-    if (ask && QFileInfo(resolved).isFile() && askStartAnew())
+    if (begun && *begun == OldFile::StartAnew && QFileInfo(resolved).isFile())
         ok = files::writeTextLines(resolved, {text}, &err);  // the old file gives way whole
     else
         ok = files::appendTextLine(resolved, text, &err);
@@ -103,6 +107,20 @@ qint16 AppendToFile(const QString& path, const QString& text, bool ask) {
     MsgBox(fileNotSavedText(resolved, err), vbOKOnly, DefaultMsgTitle);
     return AppendFailed;
 }
+
+}  // namespace
+
+qint16 AppendToFile(const QString& path, const QString& text, bool ask) {
+    if (!ask) return appendOrBegin(path, text, std::nullopt);
+    return beginFile(path, text, askAboutOldFile(path));
+}
+
+OldFile askAboutOldFile(const QString& path) {
+    if (!QFileInfo(files::resolveNoCase(path)).isFile()) return OldFile::None;
+    return askStartAnew() ? OldFile::StartAnew : OldFile::Keep;
+}
+
+qint16 beginFile(const QString& path, const QString& text, OldFile old) { return appendOrBegin(path, text, old); }
 
 void keepBeginning(const QString& path) {
     const QString resolved = files::resolveNoCase(path);

@@ -30,6 +30,13 @@ constexpr qint16 AppendFailed = -300;
 // append is a failure, told in one box naming the file, and nothing more goes
 // into it.
 qint16 AppendToFile(const QString& path, const QString& text, bool ask);
+// What becomes of a file already there that a report is begun in (AppendToFile's question): none there, started
+// anew (Yes), or kept with the new lines after its own (No).
+enum class OldFile { None, StartAnew, Keep };
+// Asks "Would you like to cancel the old file?" when there is a file at `path`.
+OldFile askAboutOldFile(const QString& path);
+// AppendToFile with its question, answered `old` already.
+qint16 beginFile(const QString& path, const QString& text, OldFile old);
 // The file `path` as it is now (a test's report with its header) is the beginning its appends keep, until
 // an append that asks starts it anew or another file's beginning is kept.
 void keepBeginning(const QString& path);

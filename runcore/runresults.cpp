@@ -6,6 +6,7 @@
 #include "model/filestowrite.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
+#include "model/reportruns.h"
 #include "model/runtimes.h"
 #include "model/textfiles.h"
 #include "platform/forms/dialogs.h"
@@ -79,11 +80,11 @@ Journal& journal() {
     return j;
 }
 
-// The journal of the run: beside a test's report, by its calibration's table for a calibration (named by its
-// end, its report has no name yet).
+// The journal of the run: beside a test's report (a run appended to it: its own), by its calibration's table for
+// a calibration (named by its end, its report has no name yet).
 QString journalPathOf(const RunContext& ctx) {
     if (ctx.testReportOpen && !ctx.store().TestLogFile.isEmpty())
-        return model::resultsJournalPath(ctx.store().TestLogFile);
+        return model::runFilesFor(ctx.store().TestLogFile, ctx.store().TestRunFiles).journal;
     return model::resultsJournalPath(
         model::reportPathOf(QStringLiteral("Calibration ") + ctx.settings().TableName.value().trimmed()));
 }
@@ -289,16 +290,16 @@ QString keptWhenResultsNotWritten(const QString& journalPath) {
            pdf;
 }
 
-// The results file of the run, written whole beside its report: its path, or empty when the run recorded
-// nothing or the file could not be written (then named in `lost`, and told in its box unless the report
-// itself was never written: its box told the reason already, and this file fails for the same one).
-QString writeResultsBeside(const QString& reportPath, bool reportWritten, QStringList& lost) {
+// The results file of the run at `path` (beside its report, or a run's appended to it), written whole: its
+// path, or empty when the run recorded nothing or the file could not be written (then named in `lost`, and told
+// in its box unless the report itself was never written: its box told the reason already, and this file fails
+// for the same one).
+QString writeResultsBeside(const QString& path, bool reportWritten, QStringList& lost) {
     const model::RunResults& results = model::theResults();
-    if (reportPath.isEmpty() || !results.begun() || !recordedAnything(results)) {
+    if (path.isEmpty() || !results.begun() || !recordedAnything(results)) {
         endJournal(!results.begun() || !recordedAnything(results));  // nothing to keep, or kept by the journal alone
         return {};
     }
-    const QString path = model::fileBesideReport(reportPath, QStringLiteral("csv"));
     files::FileError err;
     const bool written = model::writeResultsCsv(results, path, &err);
     const QString journalKept = endJournal(written);
@@ -345,7 +346,9 @@ QString finishResults(RunContext& ctx, QString reportPath, std::optional<model::
     last.endLine.clear();
     ++last.runsEnded;
     const bool reportWritten = !reportLostWhy.isEmpty() || QFileInfo::exists(reportPath);
-    const QString path = writeResultsBeside(reportPath, reportWritten, lost);
+    const QString resultsPath =
+        reportPath.isEmpty() ? QString() : model::runFilesFor(reportPath, ctx.store().TestRunFiles).results;
+    const QString path = writeResultsBeside(resultsPath, reportWritten, lost);
     last.lostFiles = lost;
     return path;
 }

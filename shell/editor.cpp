@@ -537,7 +537,7 @@ bool EditorWindow::SavePdfReport() {
         return false;
     }
     PdfReport report = pdfReportOf(fileName_, ResultsFileRead::WhenMade);
-    report.reportText = document()->toPlainText();  // the report as edited
+    takeReportText(report, document()->toPlainText());  // the report as edited
     return startPdfReport(std::move(report), model::fileBesideReport(fileName_, QStringLiteral("pdf")), this);
 }
 

@@ -6,6 +6,7 @@
 #include "model/levellingchoices.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
+#include "model/reportruns.h"
 #include "model/results.h"
 #include "model/runtimes.h"
 #include "model/testfacts.h"
@@ -56,10 +57,10 @@ PendingHeader& pendingHeader() {
     return pending;
 }
 
-// The facts beside the report, written whole once its header is: false when they could not be (the
-// operator is told by the file's path).
-bool writeFactsBeside(const QString& reportPath, const model::TestFacts& facts, PendingHeader& was) {
-    was.factsPath = model::testFactsPath(files::resolveNoCase(reportPath));
+// The run's facts (beside the report, or an appended run's own), written whole once its header is: false when
+// they could not be (the operator is told by the file's path).
+bool writeFacts(const QString& factsPath, const model::TestFacts& facts, PendingHeader& was) {
+    was.factsPath = files::resolveNoCase(factsPath);
     if (QFileInfo(was.factsPath).isFile()) was.factsBefore = files::readFileWhole(was.factsPath);
     files::FileError err;
     if (model::writeTestFacts(facts, was.factsPath, &err)) return true;
@@ -68,10 +69,19 @@ bool writeFactsBeside(const QString& reportPath, const model::TestFacts& facts, 
     return false;
 }
 
-// Writes the header to the report, and the test's facts beside it, and notes both as they were, so a
-// test that never switches RF on can give them back. A header that could not be written (the operator
-// was told) has no facts beside it. False when the header or the facts could not be written.
-bool writeReportHeader(const QString& path, const QString& header, const model::TestFacts& facts) {
+// How the test's report begins: the report there kept or started anew (the question answered), the line
+// naming the files of the run before when a run is appended to it, and the run's own files.
+struct ReportBeginning {
+    model::OldFile old = model::OldFile::None;
+    QString runAbove;
+    model::RunFileNames run;
+};
+
+// Writes the header to the report, and the test's facts, and notes both as they were, so a test that never
+// switches RF on can give them back. A header that could not be written (the operator was told) has no facts.
+// False when the header or the facts could not be written.
+bool writeReportHeader(const QString& path, const ReportBeginning& begin, const QString& header,
+                       const model::TestFacts& facts) {
     const QString resolved = files::resolveNoCase(path);
     PendingHeader was{resolved, std::nullopt, {}, {}, std::nullopt};
     if (QFileInfo(resolved).isFile()) {
@@ -79,15 +89,28 @@ bool writeReportHeader(const QString& path, const QString& header, const model::
         if (!was.before) was.path.clear();  // a report that cannot be read is never written back
     }
     pendingHeader() = PendingHeader{};
-    if (model::AppendToFile(path, header, true) != model::AppendOk) return false;
+    const QString text = begin.runAbove.isEmpty() ? header : begin.runAbove + QStringLiteral("\r\n") + header;
+    if (model::beginFile(path, text, begin.old) != model::AppendOk) return false;
     model::keepBeginning(path);  // a report that loses its header from now on has lost lines
-    const bool factsWritten = writeFactsBeside(path, facts, was);
+    const bool factsWritten = writeFacts(begin.run.facts, facts, was);
     if (was.path.isEmpty()) return factsWritten;
     const std::optional<QByteArray> after = files::readFileWhole(resolved);
     if (!after) return factsWritten;
     was.after = *after;
     pendingHeader() = was;
     return factsWritten;
+}
+
+// How the test's report at `report` begins: asked about when it is there. A run appended to it has files of its
+// own, looked at and held as the report's are; none when they cannot be (one box told why).
+std::optional<ReportBeginning> beginningOf(model::App app, const QString& report) {
+    ReportBeginning begin{model::askAboutOldFile(report), {}, model::runFilesOf(report)};
+    if (begin.old != model::OldFile::Keep) return begin;
+    begin.run = model::nextAppendedRun(report);
+    if (!model::holdMoreRunFiles(app, model::appendedRunFilesToWrite(begin.run))) return std::nullopt;
+    const QStringList lines = files::readTextLines(files::resolveNoCase(report));
+    begin.runAbove = model::runAboveLine(report, lines.join(QLatin1Char('\n')));
+    return begin;
 }
 
 ControlTable infoTable() {
@@ -233,7 +256,7 @@ void InfoDialog::InitInfo(Form* caller, model::App app) {
     textBox("tbTitle")->setText(cleanedField(d.TitleName));
     // the facts typed for the last test are where the next one starts
     const QString lastTitle = textBox("tbTitle")->text();
-    if (!lastTitle.isEmpty()) showFacts(model::readTestFacts(model::testFactsPath(reportPathOf(lastTitle))).facts);
+    if (!lastTitle.isEmpty()) showFacts(model::readTestFacts(model::lastRunFactsPath(reportPathOf(lastTitle))).facts);
     initialised_ = true;
 }
 
@@ -421,8 +444,20 @@ void InfoDialog::Done() {
     // its facts state
     beginTestTime();
     showTestTime(model::runTimes().startTime());
-    // the facts of this test beside its report: a new test, so a new report number when its PDF is made
-    const bool written = writeReportHeader(store().TestLogFile, composeReportHeader(context(), entries()), facts());
+    // a report there is started anew, or kept with this run appended to it in files of its own
+    const std::optional<ReportBeginning> begin = beginningOf(app_, report);
+    if (!begin) {  // its own files cannot be written (told): nothing is written
+        storeEntries();
+        model::letGoRunFiles(app_);
+        Abort();
+        return;
+    }
+    store().TestRunFiles = begin->run;
+    ReportEntries typed = entries();
+    typed.appendedRun = model::appendedRunLine(begin->run);
+    // the facts of this test: a new test, so a new report number when its PDF is made (a report of several
+    // runs keeps the number its first run's facts hold)
+    const bool written = writeReportHeader(store().TestLogFile, *begin, composeReportHeader(context(), typed), facts());
     storeEntries();
     if (!written) {  // told by the file's path: a test whose report cannot be kept does not start
         takeBackReportHeader();

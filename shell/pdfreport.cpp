@@ -2,6 +2,7 @@
 
 #include "model/levellingchoices.h"
 #include "model/modelmessages.h"
+#include "model/reportruns.h"
 #include "model/testending.h"
 #include "shell/calchange.h"
 #include "shell/pdfpages.h"
@@ -321,6 +322,7 @@ QString endedShortOf(const PdfReport& report) {
 }
 
 void readResultsFileOf(PdfReport& report) {
+    for (PdfReport& run : report.runs) readResultsFileOf(run);
     if (report.results || report.resultsFile.isEmpty()) return;
     model::RunResults read;
     QString why;
@@ -347,30 +349,27 @@ void drawBlock(pdf::Pages& pages, const ReportBlock& b) {
     if (fit) pages.table(b.table, *fit);
 }
 
-// The report from the page `pages` stands on: the lab's leading blocks, its title, text, chart and
-// sections, and the lab's closing page.
-void drawReportOn(pdf::Pages& pages, const PdfReport& report, const std::vector<Section>& sections,
-                  const std::function<void(int percent)>& progress) {
-    std::vector<pdf::TableFit> fits;
-    qsizetype work = 0;
-    for (const Section& s : sections) {
-        fits.push_back(s.table.columns.empty() ? pdf::TableFit{} : pages.fit(s.table));
-        work += fits.back().work(s.table);
-    }
-    Progress counter(work, progress);
-    pages.onRowDrawn([&counter] { counter.rowDrawn(); });
+// The sections of each run of a report: its own, or each run's of a report of several runs.
+using RunSections = std::vector<std::vector<Section>>;
+RunSections sectionsOfRuns(const PdfReport& r) {
+    if (r.runs.empty()) return {sectionsOf(r)};
+    RunSections sections;
+    for (const PdfReport& run : r.runs) sections.push_back(sectionsOf(run));
+    return sections;
+}
 
-    if (report.lab && !report.lab->logo.isNull()) pages.logo(report.lab->logo);
-    pages.title(report.title);
-    if (report.lab)
-        for (const ReportBlock& b : leadingBlocks(*report.lab, runDeviationsOf(report), endedShortOf(report)))
-            drawBlock(pages, b);
-    if (!report.reportText.isEmpty()) pages.fixedText(report.reportText);
-    if (!report.chart.isNull()) {
+// How each section's table takes its page.
+using RunFits = std::vector<std::vector<pdf::TableFit>>;
+
+// A run's text, its chart on a page of its own and its sections, from the page `pages` stands on.
+void drawRunBody(pdf::Pages& pages, const PdfReport& run, const std::vector<Section>& sections,
+                 const std::vector<pdf::TableFit>& fits) {
+    if (!run.reportText.isEmpty()) pages.fixedText(run.reportText);
+    if (!run.chart.isNull()) {
         pages.newPage(QPageLayout::Landscape);
         pages.heading(QStringLiteral("Chart"));
-        pages.picture(report.chart);
-        for (const QString& line : report.chartLines) pages.paragraph(line);
+        pages.picture(run.chart);
+        for (const QString& line : run.chartLines) pages.paragraph(line);
     }
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const Section& s = sections[i];
@@ -383,6 +382,65 @@ void drawReportOn(pdf::Pages& pages, const PdfReport& report, const std::vector<
         if (!s.picture.isNull()) pages.chart(s.picture);
         if (!s.table.columns.empty()) pages.table(s.table, fits[i]);
     }
+}
+
+// A block of one run of several, its heading saying which: "Test report (run 1 of 2)".
+ReportBlock ofRun(ReportBlock block, const PdfReport& run) {
+    if (!block.heading.isEmpty()) block.heading += QStringLiteral(" (") + run.title.toLower() + QLatin1Char(')');
+    return block;
+}
+
+// The runs of a report of several, each from a page of its own: its title, its items under the report's (its
+// date of test, deviations, how it ended, the calibration it used), its text, chart and sections, its statement
+// of conformity and uncertainty; then the report's signatures on a page of their own.
+void drawRuns(pdf::Pages& pages, const PdfReport& report, const RunSections& sections, const RunFits& fits) {
+    pages.paragraph(QStringLiteral("This report holds %1 runs of the test under its title, in the order they ran: "
+                                   "each run states its own facts, results and statement of conformity.")
+                        .arg(report.runs.size()));
+    for (std::size_t i = 0; i < report.runs.size(); ++i) {
+        const PdfReport& run = report.runs[i];
+        if (i > 0) pages.newPage(QPageLayout::Portrait);
+        pages.heading(run.title);
+        std::optional<LabReport> lab;
+        if (report.lab && run.lab) lab = underReport(*run.lab, *report.lab);
+        if (lab)
+            for (const ReportBlock& b : leadingBlocks(*lab, runDeviationsOf(run), endedShortOf(run)))
+                drawBlock(pages, ofRun(b, run));
+        drawRunBody(pages, run, sections[i], fits[i]);
+        if (lab)
+            for (const ReportBlock& b : runClosingBlocks(*lab, run.results.get(), noStatementByReport(run)))
+                drawBlock(pages, ofRun(b, run));
+    }
+    if (!report.lab) return;
+    pages.newPage(QPageLayout::Portrait);
+    for (const ReportBlock& b : signatureBlocks(*report.lab)) drawBlock(pages, b);
+}
+
+// The report from the page `pages` stands on: the lab's leading blocks, its title, text, chart and
+// sections, and the lab's closing page; a report of several runs, run by run.
+void drawReportOn(pdf::Pages& pages, const PdfReport& report, const RunSections& sections,
+                  const std::function<void(int percent)>& progress) {
+    RunFits fits(sections.size());
+    qsizetype work = 0;
+    for (std::size_t r = 0; r < sections.size(); ++r)
+        for (const Section& s : sections[r]) {
+            fits[r].push_back(s.table.columns.empty() ? pdf::TableFit{} : pages.fit(s.table));
+            work += fits[r].back().work(s.table);
+        }
+    Progress counter(work, progress);
+    pages.onRowDrawn([&counter] { counter.rowDrawn(); });
+
+    if (report.lab && !report.lab->logo.isNull()) pages.logo(report.lab->logo);
+    pages.title(report.title);
+    if (!report.runs.empty()) {
+        drawRuns(pages, report, sections, fits);
+        pages.onRowDrawn({});
+        return;
+    }
+    if (report.lab)
+        for (const ReportBlock& b : leadingBlocks(*report.lab, runDeviationsOf(report), endedShortOf(report)))
+            drawBlock(pages, b);
+    drawRunBody(pages, report, sections.front(), fits.front());
     if (report.lab) {
         // the statement, the uncertainty and the signatures on a page of their own, after every table
         pages.newPage(QPageLayout::Portrait);
@@ -423,10 +481,16 @@ QByteArray documentBytes(const QString& title, const QString& number, const Docu
     return bytes;
 }
 
+// A results file named and not read yet, the report's own or a run's.
+bool resultsToRead(const PdfReport& report) {
+    return (!report.results && !report.resultsFile.isEmpty()) ||
+           std::any_of(report.runs.begin(), report.runs.end(), resultsToRead);
+}
+
 }  // namespace
 
 QByteArray pdfReportBytes(const PdfReport& report, const std::function<void(int percent)>& progress) {
-    const std::vector<Section> sections = sectionsOf(report);
+    const RunSections sections = sectionsOfRuns(report);
     // the progress told once per percent, half for each layout
     int told = -1;
     auto tell = [&progress, &told](int percent) {
@@ -446,8 +510,8 @@ QByteArray pdfReportBytes(const PdfReport& report, const std::function<void(int 
 QByteArray pdfBookBytes(const QString& title, const QString& number, const std::function<void(pdf::Pages&)>& front,
                         const std::vector<PdfReport>& reports, const std::function<void(pdf::Pages&)>& back) {
     // each report's sections made once, for both layouts
-    std::vector<std::vector<Section>> sections;
-    for (const PdfReport& report : reports) sections.push_back(sectionsOf(report));
+    std::vector<RunSections> sections;
+    for (const PdfReport& report : reports) sections.push_back(sectionsOfRuns(report));
     return documentBytes(title, number, [&](pdf::Pages& pages, bool) {
         if (front) front(pages);
         for (std::size_t i = 0; i < reports.size(); ++i) {
@@ -465,7 +529,7 @@ void drawReportBlocks(pdf::Pages& pages, const std::vector<ReportBlock>& blocks)
 bool writePdfReport(const PdfReport& report, const QString& path, files::FileError* err,
                     const std::function<void(int percent)>& progress) {
     QByteArray bytes;
-    if (!report.results && !report.resultsFile.isEmpty()) {
+    if (resultsToRead(report)) {
         PdfReport read = report;
         readResultsFileOf(read);
         bytes = pdfReportBytes(read, progress);
@@ -489,6 +553,9 @@ bool savePdfReport(const PdfReport& report, const QString& path) {
 QString pdfSavedText(const PdfReport& report, const QString& path) {
     QString text = QStringLiteral("The PDF report is saved as ") + path;
     if (!report.resultsProblem.isEmpty()) text += QStringLiteral("\r\n\r\n") + report.resultsProblem;
+    for (const PdfReport& run : report.runs)
+        if (!run.resultsProblem.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + run.title + QStringLiteral(": ") + run.resultsProblem;
     if (report.lab)
         for (const QString& problem : report.lab->problems) text += QStringLiteral("\r\n\r\n") + problem;
     return text;
@@ -522,14 +589,58 @@ bool isCalibrationReport(const QString& reportPath) {
     return (lastRunsReport && last.levelTable) || reportPath.endsWith(QStringLiteral(".WHL"), Qt::CaseInsensitive);
 }
 
+// The run's part of a report of several runs: its lines and the results its files keep (the last run of the last
+// run's report: its results, chart and level table as the run left them).
+PdfReport runPartOf(const model::ReportRun& run, const QString& title, bool lastRunsOwn, ResultsFileRead read) {
+    PdfReport part;
+    part.title = title;
+    part.reportText = run.text;
+    if (lastRunsOwn) {
+        const LastRun& last = lastRun();
+        part.chart = last.chart;
+        part.chartLines = last.chartLines;
+        part.levelTable = last.levelTable;
+        part.results = std::make_shared<const model::RunResults>(model::theResults());
+        return part;
+    }
+    if (run.results.isEmpty()) {
+        part.resultsProblem = QStringLiteral(
+            "Its results are in no file: the run after it was appended to this report by an earlier version of "
+            "the program, which wrote its own results and facts over this run's.");
+        return part;
+    }
+    part.resultsFile = run.results;
+    if (read == ResultsFileRead::Now) readResultsFileOf(part);
+    return part;
+}
+
+QString runTitle(std::size_t run, std::size_t runs) { return QStringLiteral("Run %1 of %2").arg(run + 1).arg(runs); }
+
+// The runs of a test's report of several runs, in the order they ran; none for a report of one run (or a
+// calibration's).
+std::vector<model::ReportRun> runsOfTestReport(const QString& reportPath, const QString& reportText) {
+    if (isCalibrationReport(reportPath)) return {};
+    std::vector<model::ReportRun> runs = model::runsOfReport(reportPath, reportText);
+    if (runs.size() < 2) runs.clear();
+    return runs;
+}
+
 }  // namespace
 
 PdfReport pdfReportOf(const QString& reportPath, ResultsFileRead read) {
     PdfReport r = sectionReportOf(reportPath, read);
     const LastRun& last = lastRun();
+    const bool lastRunsReport = last.ended() && sameFile(last.reportPath, reportPath);
     r.lab = labReportOf(reportPath, model::App(std::clamp<int>(store().ActiveModule, 0, 2)),
-                        isCalibrationReport(reportPath),
-                        last.ended() && sameFile(last.reportPath, reportPath) ? last.method : std::nullopt);
+                        isCalibrationReport(reportPath), lastRunsReport ? last.method : std::nullopt);
+    // each run's items: its own facts and method, under the report's number
+    const std::vector<model::ReportRun> runs = runsOfTestReport(reportPath, r.reportText);
+    for (std::size_t i = 0; i < runs.size() && i < r.runs.size(); ++i) {
+        const bool lastRunsOwn = lastRunsReport && i + 1 == runs.size();
+        r.runs[i].lab = runLabReportOf(*r.lab, runs[i].facts, lastRunsOwn ? last.method : std::nullopt);
+        for (const QString& problem : r.runs[i].lab->problems)
+            if (!r.lab->problems.contains(problem)) r.lab->problems << problem;
+    }
     return r;
 }
 
@@ -540,6 +651,13 @@ PdfReport sectionReportOf(const QString& reportPath, ResultsFileRead read) {
     const LastRun& last = lastRun();
     const bool lastRunsReport = last.ended() && sameFile(last.reportPath, reportPath);
     if (isCalibrationReport(reportPath)) r.change = model::changeInReport(r.reportText.split(QLatin1Char('\n')));
+    // a report of several runs: each run's part
+    if (const std::vector<model::ReportRun> runs = runsOfTestReport(reportPath, r.reportText); !runs.empty()) {
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            r.runs.push_back(
+                runPartOf(runs[i], runTitle(i, runs.size()), lastRunsReport && i + 1 == runs.size(), read));
+        return r;
+    }
     if (lastRunsReport) {
         r.chart = last.chart;
         r.chartLines = last.chartLines;
@@ -550,6 +668,14 @@ PdfReport sectionReportOf(const QString& reportPath, ResultsFileRead read) {
     r.resultsFile = model::resultsFileOfReport(reportPath, r.reportText);
     if (read == ResultsFileRead::Now) readResultsFileOf(r);
     return r;
+}
+
+void takeReportText(PdfReport& report, const QString& text) {
+    report.reportText = text;
+    if (report.runs.empty()) return;
+    const std::vector<model::ReportRun> runs = model::runsOfReport(QString(), text);
+    if (runs.size() != report.runs.size()) return;  // the edit took a run's header away: each run keeps its lines
+    for (std::size_t i = 0; i < runs.size(); ++i) report.runs[i].reportText = runs[i].text;
 }
 
 QString savePdfReportOf(const QString& reportPath) {

@@ -44,15 +44,23 @@ struct PdfReport {
     // A calibration's change against the previous one (the lines its report holds): its chart and the
     // points beyond the lab's limit, after the level table.
     std::optional<model::CalibrationChange> change;
+    // A test's report of several runs (a test run again under its title, its report kept: model/reportruns.h):
+    // each run's part in the order they ran ("Run 2 of 2"), with its own text, results, chart (the last run's)
+    // and lab's items (its own facts under this report's number), which the PDF states run by run; empty for a
+    // report of one run, which the members above state.
+    std::vector<PdfReport> runs;
 };
 
 // The text of a report file (Windows-1252, CR LF), for reportText; empty when it cannot be read.
 QString reportFileText(const QString& path);
 
-// Reads `resultsFile` into `results` when no results are set: a file that is not there gives no table;
-// one that cannot be taken (not a regular file, larger than every reader takes, not a results file)
-// gives no table and says why in `resultsProblem`.
+// Reads `resultsFile` into `results` when no results are set (and each run's, for a report of several runs):
+// a file that is not there gives no table; one that cannot be taken (not a regular file, larger than every
+// reader takes, not a results file) gives no table and says why in `resultsProblem`.
 void readResultsFileOf(PdfReport& report);
+// The report's text as the report editor holds it: each run's part takes its own lines of it, when it holds
+// as many runs.
+void takeReportText(PdfReport& report, const QString& text);
 // What the run of a report did otherwise than its method prescribes, from its results: its levelling
 // choices other than the prescribed ones, the settle time it ended with, the range a test that did not
 // run to its end left untested (model::runDeviations).

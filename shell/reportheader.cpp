@@ -225,7 +225,9 @@ QString composeReportHeader(const ReportContext& c, const ReportEntries& e) {
     const model::TestSettings& s = c.settings;
     QString out = fieldText(s.StandardName) + model::kReportHeaderMark + QStringLiteral(" ") + CRLF + CRLF;
     out += QStringLiteral("Date: ") + e.date + CRLF;
-    out += QStringLiteral("Time: ") + e.time + CRLF + CRLF;
+    out += QStringLiteral("Time: ") + e.time + CRLF;
+    if (!e.appendedRun.isEmpty()) out += e.appendedRun + CRLF;
+    out += CRLF;
     out += typedLine(QStringLiteral("Company name:"), model::InfoText::Company, e.company);
     out += typedLine(QStringLiteral("E.U.T. name:"), model::InfoText::Eut, e.eut);
     out += typedLine(QStringLiteral("E.U.T. S/N:"), model::InfoText::SerialNumber, e.serial);

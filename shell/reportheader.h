@@ -27,6 +27,9 @@ struct ReportEntries {
     QString pressure;
     QString note;        // the multi-line note, CR LF between its lines
     QString tableLabel;  // the calibration-table label of a table-level single scan
+    // a run appended to a report kept: the line naming its own files (model::appendedRunLine), after the date
+    // and time; empty for a report's own run
+    QString appendedRun;
 };
 
 // One band of the automotive current-limit table.

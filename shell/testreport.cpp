@@ -237,6 +237,13 @@ QStringList budgetResultLines(const model::UncertaintyBudget& b) {
 
 std::vector<ReportBlock> closingBlocks(const LabReport& r, const model::RunResults* results,
                                        const QString& noStatementWhy) {
+    std::vector<ReportBlock> blocks = runClosingBlocks(r, results, noStatementWhy);
+    for (ReportBlock& b : signatureBlocks(r)) blocks.push_back(std::move(b));
+    return blocks;
+}
+
+std::vector<ReportBlock> runClosingBlocks(const LabReport& r, const model::RunResults* results,
+                                          const QString& noStatementWhy) {
     std::vector<ReportBlock> blocks;
     if (!r.calibration) {
         const QString rule = oneLine(r.lab.decisionRule);
@@ -263,7 +270,11 @@ std::vector<ReportBlock> closingBlocks(const LabReport& r, const model::RunResul
         u.lines << QStringLiteral("Not stated: no uncertainty budget is kept for %1.").arg(budgetMethodOf(r));
     }
     blocks.push_back(std::move(u));
+    return blocks;
+}
 
+std::vector<ReportBlock> signatureBlocks(const LabReport& r) {
+    std::vector<ReportBlock> blocks;
     ReportBlock sign{QStringLiteral("Authorisation"),
                      {QStringLiteral("This report is authorised by the person who signs below.")},
                      {}};
@@ -294,6 +305,18 @@ QString budgetProblemOf(const model::BudgetRead& read, const QString& path) {
     return {};
 }
 
+// The standard and method the facts name (`method` when they name none, else the window's) and its budget.
+void takeMethodBudget(LabReport& r, std::optional<model::BudgetMethod> method) {
+    if (r.facts.method.isEmpty()) r.facts.method = model::budgetMethodText(method.value_or(windowBudgetMethod(r.app)));
+    r.budgetMethod = model::budgetMethodNamed(r.facts.method);
+    if (!r.budgetMethod) return;
+    const QString budgetPath = model::uncertaintyBudgetPath(*r.budgetMethod);
+    const model::BudgetRead budget = model::readUncertaintyBudget(budgetPath);
+    if (budget.found && budget.problem.isEmpty()) r.budget = budget.budget;
+    r.budgetProblem = budgetProblemOf(budget, budgetPath);
+    if (!r.budgetProblem.isEmpty()) r.problems << r.budgetProblem;
+}
+
 }  // namespace
 
 QString applicationWord(model::App app) { return QLatin1String(kAppWords[model::appIndex(app)]); }
@@ -306,6 +329,32 @@ std::optional<model::App> applicationOf(const QString& word) {
 
 model::BudgetMethod windowBudgetMethod(model::App app) {
     return model::budgetMethodOf(app, store().testMethod(), displayOf(app).MethodOption);
+}
+
+LabReport runLabReportOf(const LabReport& report, const QString& factsPath, std::optional<model::BudgetMethod> method) {
+    LabReport r;
+    if (!factsPath.isEmpty()) {
+        const model::TestFactsRead facts = model::readTestFacts(factsPath);
+        r.facts = facts.facts;
+        if (!facts.problem.isEmpty()) r.problems << facts.problem;
+    }
+    r.app = applicationOf(r.facts.application).value_or(report.app);
+    takeMethodBudget(r, method);
+    return underReport(r, report);
+}
+
+LabReport underReport(const LabReport& run, const LabReport& report) {
+    LabReport r = run;
+    r.lab = report.lab;
+    r.logo = report.logo;
+    r.reportNumber = report.reportNumber;
+    r.issueDate = report.issueDate;
+    r.issued = report.issued;
+    r.calibration = report.calibration;
+    r.facts.reportNumber = report.facts.reportNumber;
+    r.facts.amends = report.facts.amends;
+    r.facts.issued = report.facts.issued;
+    return r;
 }
 
 LabReport labReportOf(const QString& reportPath, model::App app, bool calibration,
@@ -327,15 +376,7 @@ LabReport labReportOf(const QString& reportPath, model::App app, bool calibratio
     const model::TestFactsRead facts = model::readTestFacts(factsPath);
     r.facts = facts.facts;
     r.app = applicationOf(r.facts.application).value_or(app);
-    if (r.facts.method.isEmpty()) r.facts.method = model::budgetMethodText(method.value_or(windowBudgetMethod(r.app)));
-    r.budgetMethod = model::budgetMethodNamed(r.facts.method);
-    if (r.budgetMethod) {
-        const QString budgetPath = model::uncertaintyBudgetPath(*r.budgetMethod);
-        const model::BudgetRead budget = model::readUncertaintyBudget(budgetPath);
-        if (budget.found && budget.problem.isEmpty()) r.budget = budget.budget;
-        r.budgetProblem = budgetProblemOf(budget, budgetPath);
-        if (!r.budgetProblem.isEmpty()) r.problems << r.budgetProblem;
-    }
+    takeMethodBudget(r, method);
     if (!facts.problem.isEmpty()) {
         // a facts file that cannot be read is never written over: the report gets no number this time
         r.problems << facts.problem + QStringLiteral("; the report gets no number until it is mended");

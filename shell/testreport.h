@@ -65,6 +65,11 @@ std::vector<ReportBlock> leadingBlocks(const LabReport& r, const QStringList& ru
 // not all known (a plan's step not done or not read), the statement says so in place of a verdict.
 std::vector<ReportBlock> closingBlocks(const LabReport& r, const model::RunResults* results,
                                        const QString& noStatementWhy = {});
+// closingBlocks in two: what a run states (its statement of conformity, the uncertainty of its method), and
+// what closes the report (the signature block, "End of report").
+std::vector<ReportBlock> runClosingBlocks(const LabReport& r, const model::RunResults* results,
+                                          const QString& noStatementWhy = {});
+std::vector<ReportBlock> signatureBlocks(const LabReport& r);
 
 // "PASS: ...", "FAIL: ...", "No statement of conformity: ..." from the EUT's verdicts at the points; no
 // statement for a test that did not run to its end (model::noConformityWhy).
@@ -83,6 +88,14 @@ QStringList budgetResultLines(const model::UncertaintyBudget& b);
 // method when they name none (the last run's), else the window's of that application (windowBudgetMethod).
 LabReport labReportOf(const QString& reportPath, model::App app, bool calibration,
                       std::optional<model::BudgetMethod> method = std::nullopt);
+// The lab's items of one run of a report of several runs (model/reportruns.h): its own facts, read from
+// `factsPath` (empty: none kept, nothing stated), and the budget of the method they name (`method` when they
+// name none), under the lab, number and issue of the report's items `report`. Gives no number, writes nothing.
+LabReport runLabReportOf(const LabReport& report, const QString& factsPath,
+                         std::optional<model::BudgetMethod> method = std::nullopt);
+// A run's items under the report's items as they stand now (an issue sets its number, date and status on the
+// report's): the run's facts and budget, the report's lab, logo, number and issue.
+LabReport underReport(const LabReport& run, const LabReport& report);
 // The standard and method the window of `app` is set to: its test method and its standard option.
 model::BudgetMethod windowBudgetMethod(model::App app);
 

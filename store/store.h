@@ -24,6 +24,7 @@
 
 #include "model/app.h"
 #include "model/instruments.h"
+#include "model/reportruns.h"
 #include "model/testmethod.h"
 #include "store/storerecords.h"
 
@@ -74,6 +75,8 @@ struct GlobalStore : StoreRecords {
     QString SettingsExt;
     QString TableExt;
     QString TestLogFile;  // absolute path of the running test's report in Reports
+    // the running test's own results, facts and journal: beside its report, or a run's appended to it
+    model::RunFileNames TestRunFiles;
     QString SweepFilePath;
     QString SweepFileTitle;
 

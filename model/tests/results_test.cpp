@@ -434,7 +434,8 @@ TEST_F(model_ResultsFile, IsWrittenWholeBesideTheReport) {
     EXPECT_TRUE(boxes.records().isEmpty());
 }
 
-// A test's title names its report's files in "Reports": the report, its PDF, results and facts, each written
+// A test's title names its report's files in "Reports": the report, its PDF, results and facts, and the
+// results and facts of the runs appended to the report ("<title> run 999.facts" the longest), each written
 // whole under a temporary name 12 bytes longer. The title is taken exactly when every one of those names is
 // a name the file system takes (255 bytes, a letter with an accent 2 of them): the longest title taken
 // writes all of them in a real folder, the shortest refused does not, and the refusal names the most.
@@ -447,9 +448,9 @@ TEST_F(model_ResultsFile, ATitleIsTakenExactlyWhenItsFilesCanBeWritten) {
     };
     const QString e = QString::fromUtf8("\xC3\xA9");  // a letter with an accent: 2 bytes
     const Case cases[] = {
-        {"letters", QString(237, QLatin1Char('a')), 237},
-        {"accented letters", e.repeated(118) + QLatin1Char('a'), 237},
-        {"a title holding .txt", QString(237, QLatin1Char('a')) + QStringLiteral(".txt"), 241},
+        {"letters", QString(229, QLatin1Char('a')), 229},
+        {"accented letters", e.repeated(114) + QLatin1Char('a'), 229},
+        {"a title holding .txt", QString(229, QLatin1Char('a')) + QStringLiteral(".txt"), 233},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -457,7 +458,7 @@ TEST_F(model_ResultsFile, ATitleIsTakenExactlyWhenItsFilesCanBeWritten) {
         const QString tooLong = c.title.left(c.title.size() - (c.title.endsWith(".txt") ? 4 : 0)) + QLatin1Char('b') +
                                 (c.title.endsWith(".txt") ? QStringLiteral(".txt") : QString());
         EXPECT_FALSE(reportTitleProblem(longest)) << reportTitleProblem(longest)->toStdString();
-        for (const QString& name : reportFileNames(longest)) {
+        for (const QString& name : reportFileNames(longest) + appendedRunFileNames(longest, kMostAppendedRuns)) {
             files::FileError err;
             EXPECT_TRUE(files::writeFileWhole(path("Reports/") + name, "x", &err)) << err.text().toStdString();
         }
@@ -467,7 +468,7 @@ TEST_F(model_ResultsFile, ATitleIsTakenExactlyWhenItsFilesCanBeWritten) {
         EXPECT_TRUE(why->contains(QStringLiteral("takes %1 bytes").arg(QFile::encodeName(tooLong).size())))
             << why->toStdString();
         bool oneFails = false;
-        for (const QString& name : reportFileNames(tooLong)) {
+        for (const QString& name : reportFileNames(tooLong) + appendedRunFileNames(tooLong, kMostAppendedRuns)) {
             files::FileError err;
             oneFails = oneFails || !files::writeFileWhole(path("Reports/") + name, "x", &err);
         }

@@ -140,16 +140,16 @@ TEST(TestPlanFile, AStepsReportTitleIsTakenUpToWhatItsFilesTake) {
         return "Title = " + QByteArray(100, 'P') + "\n[Step 1]\nApplication = radiated\nRun = test\n" +
                "Settings = a.tst\nTitle = " + QByteArray(stepTitle, 'S') + "\n";
     };
-    const PlanRead longest = parseTestPlan(plan(134), QStringLiteral("p.plan"));  // 100 + 3 + 134 = 237 bytes
+    const PlanRead longest = parseTestPlan(plan(126), QStringLiteral("p.plan"));  // 100 + 3 + 126 = 229 bytes
     ASSERT_TRUE(longest.plan) << longest.problem.toStdString();
     EXPECT_FALSE(testPlanProblem(*longest.plan));
-    const PlanRead tooLong = parseTestPlan(plan(135), QStringLiteral("p.plan"));
+    const PlanRead tooLong = parseTestPlan(plan(127), QStringLiteral("p.plan"));
     EXPECT_FALSE(tooLong.plan);
     EXPECT_TRUE(
         tooLong.problem.startsWith(QStringLiteral("p.plan, line 6: \"Title\" is not taken: the step's report "
                                                   "title")))
         << tooLong.problem.toStdString();
-    EXPECT_TRUE(tooLong.problem.contains(QStringLiteral("at most 237 bytes"))) << tooLong.problem.toStdString();
+    EXPECT_TRUE(tooLong.problem.contains(QStringLiteral("at most 229 bytes"))) << tooLong.problem.toStdString();
     TestPlan edited = *longest.plan;
     edited.steps[0].title += QLatin1Char('S');
     ASSERT_TRUE(testPlanProblem(edited));

@@ -229,8 +229,8 @@ TEST_F(InfoTest, shell_AReportThatCannotBeWrittenIsToldAndTheTestDoesNotStart) {
     }
 }
 
-// A title whose report's files the file system would not take (255 bytes a name, the report's facts the
-// longest with its temporary name) is refused where it is typed, the box telling the most it may have; the
+// A title whose report's files the file system would not take (255 bytes a name, the facts of a run appended
+// to the report the longest with its temporary name) is refused where it is typed, the box telling the most it may have; the
 // dialog stays for it, nothing is written and the test does not start. The longest taken starts it.
 TEST_F(InfoTest, shell_ATitleTooLongForItsFilesIsRefusedWithItsLimit) {
     const QString e = QString::fromUtf8("\xC3\xA9");  // 2 bytes as a file name
@@ -240,9 +240,9 @@ TEST_F(InfoTest, shell_ATitleTooLongForItsFilesIsRefusedWithItsLimit) {
         bool taken;
     };
     const Case cases[] = {
-        {"238 letters", QString(238, QLatin1Char('a')), false},
-        {"119 accented letters", e.repeated(119), false},
-        {"118 accented letters and one more", e.repeated(118) + QLatin1Char('a'), true},
+        {"230 letters", QString(230, QLatin1Char('a')), false},
+        {"115 accented letters", e.repeated(115), false},
+        {"114 accented letters and one more", e.repeated(114) + QLatin1Char('a'), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,9 +258,9 @@ TEST_F(InfoTest, shell_ATitleTooLongForItsFilesIsRefusedWithItsLimit) {
             continue;
         }
         ASSERT_EQ(dialogs.count("MsgBox"), 1);
-        EXPECT_TRUE(dialogs.last().text.startsWith("The title is too long: it takes 238 bytes as a file name"))
+        EXPECT_TRUE(dialogs.last().text.startsWith("The title is too long: it takes 230 bytes as a file name"))
             << dialogs.last().text.toStdString();
-        EXPECT_TRUE(dialogs.last().text.contains("at most 237 bytes")) << dialogs.last().text.toStdString();
+        EXPECT_TRUE(dialogs.last().text.contains("at most 229 bytes")) << dialogs.last().text.toStdString();
         EXPECT_TRUE(calls.isEmpty());
         EXPECT_EQ(existingInfoUi(), d) << "the dialog stays for the title";
         EXPECT_TRUE(QDir(path("Reports")).entryList(QDir::Files | QDir::Hidden).isEmpty());
