@@ -7,6 +7,7 @@
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
 #include "model/results.h"
+#include "model/runjournal.h"
 #include "model/runtimes.h"
 #include "model/testfacts.h"
 #include "model/textfiles.h"
@@ -430,6 +431,9 @@ void InfoDialog::Done() {
         Abort();
         return;
     }
+    // the run's journal begins with its header: a kill from here on leaves what says the test began
+    model::runJournal().beginWithHeader(model::resultsJournalPath(store().TestLogFile),
+                                        model::testSpansAsSet(settings_));
 
     QPointer<Form> caller = caller_;
     initialised_ = false;
@@ -493,6 +497,7 @@ void takeBackReportHeader() {
     const PendingHeader was = pendingHeader();
     pendingHeader() = PendingHeader{};
     if (was.path.isEmpty()) return;
+    model::runJournal().takeBack();  // the journal the header began goes with it
     // only the header goes: a report that has more by now (an event logged in a pause) is the test's
     if (files::readFileWhole(was.path) != std::optional<QByteArray>(was.after)) return;
     if (was.before)
