@@ -85,8 +85,7 @@ void RunJournal::writeNewEntries() {
 QString RunJournal::end(bool resultsKept) {
     writeNewEntries();
     // its end is in it: the next start keeps it as it is, not as a run the program's end stopped
-    if (!resultsKept && file_.isOpen() && complete_ && !file_.append(ResultsJournalRows::runEnded()))
-        complete_ = false;
+    if (!resultsKept && file_.isOpen() && complete_ && !file_.append(ResultsJournalRows::runEnded())) complete_ = false;
     const QString kept = !resultsKept && file_.isOpen() && complete_ ? path_ : QString();
     if (resultsKept)
         file_.closeAndRemove();

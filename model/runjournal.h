@@ -55,11 +55,11 @@ private:
     files::DurableAppend file_;
     ResultsJournalRows rows_;
     QString path_;
-    bool following_ = false;                   // the run's results have begun: their entries go in
-    std::size_t points_ = 0, events_ = 0;      // the entries of theResults() written
-    std::optional<ResultPoint> last_;          // the last point written, as its row has it
-    bool complete_ = true;                     // every entry went on the disk
-    QByteArray range_;                         // the run's range, stated before its next entry
+    bool following_ = false;               // the run's results have begun: their entries go in
+    std::size_t points_ = 0, events_ = 0;  // the entries of theResults() written
+    std::optional<ResultPoint> last_;      // the last point written, as its row has it
+    bool complete_ = true;                 // every entry went on the disk
+    QByteArray range_;                     // the run's range, stated before its next entry
 };
 
 // The journal of the run in progress (one run at a time).
