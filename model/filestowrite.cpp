@@ -333,11 +333,11 @@ QString reportOfJournal(const QFileInfo& journal) {
     return reportOfAppendedRun(journal.filePath());  // a run appended to a report kept
 }
 
-// The report of a test its program left mid-run closed as an abort closes it: its end block at the last entry
-// recorded, saying how and where the test ended and what it did not test. What the start says of it: that
+// The report of a test its program left mid-run closed as an abort closes it: its end block at `at` (the last
+// entry recorded), saying how and where the test ended and what it did not test. What the start says of it: that
 // it is closed, or why it is not (empty, cut: it is left as it is); empty when there is no report to close
 // or it is closed already (a start killed after closing it).
-QString closeReportOfProgramEnded(const QString& reportPath, const TestEnding& ending, const RunResults& results) {
+QString closeReportOfProgramEnded(const QString& reportPath, const TestEnding& ending, const ResultTime& at) {
     if (reportPath.isEmpty() || ending.calibration) return {};
     const QString shown = native(reportPath);
     files::FileError err;
@@ -349,14 +349,34 @@ QString closeReportOfProgramEnded(const QString& reportPath, const TestEnding& e
     // closed already (a start killed before the journal went): said as closed when it says the same
     if (const ReportEnd end = reportEndOf(QString::fromLatin1(*bytes)); end.ended)
         return end.how == ending.how ? QStringLiteral("its report %1 ends saying so").arg(shown) : QString();
-    const std::vector<RunResults::Entry> entries = results.byTime();
-    const ResultTime at = entries.back().point ? entries.back().point->at : entries.back().event->at;
     const QString block =
         reportEndBlock(at.time, float(std::max(at.elapsedS, 0.0)),
                        {ending.how, ending.untested.isEmpty() ? QString() : ending.untestedLine()}, false);
     if (!files::appendTextLine(reportPath, block, &err))
         return QStringLiteral("its report %1 could not be closed: %2").arg(shown, err.text());
     return QStringLiteral("its report %1 ends saying so").arg(shown);
+}
+
+// The time of the last entry of results that hold one.
+ResultTime lastEntryTime(const RunResults& results) {
+    const std::vector<RunResults::Entry> entries = results.byTime();
+    return entries.back().point ? entries.back().point->at : entries.back().event->at;
+}
+
+// The journal of a test its program left after its report's header, before its results began (in its start
+// delay, while its generator was linked): its report closed as a run's that ended before its first point, its
+// range as set not tested, at the time the journal was written; then the journal goes.
+QString closeTestStoppedBeforeItsResults(const QFileInfo& journal, const QString& reportPath,
+                                         const std::vector<TestSpan>& range) {
+    RunResults nothing;
+    const TestEnding ending = closeResultsOfProgramEnded(nothing, range, QString());
+    const QString report = closeReportOfProgramEnded(reportPath, ending, {journal.lastModified(), 0});
+    files::removeFile(journal.filePath());
+    const QString line = QStringLiteral(
+                             "removed %1, the results journal of the run \"%2\" that stopped before its first point, "
+                             "before it recorded anything")
+                             .arg(native(journal.filePath()), journal.completeBaseName());
+    return report.isEmpty() ? line : line + QStringLiteral("; ") + report;
 }
 
 // keepStoppedRunJournal; a journal whose every entry a results file holds already (whole results a temporary
@@ -378,8 +398,12 @@ QString keepJournal(const QString& journalPath, const QHash<QString, RunResults>
             .arg(shown, err.text());
     RunResults results;
     JournalStatements said;
+    const bool recorded = parseResultsJournal(*bytes, results, &said);
+    // a test's journal begins with its report's header: whatever it holds, the test began and its report is closed
+    const QString testReport = closeReport ? reportOfJournal(info) : QString();
+    if (!recorded && !testReport.isEmpty()) return closeTestStoppedBeforeItsResults(info, testReport, said.range);
     // the statement of its levelling choices a run begins with alone: a run that measured nothing
-    if (!parseResultsJournal(*bytes, results, &said) || (results.points().empty() && results.events().size() <= 1)) {
+    if (!recorded || (testReport.isEmpty() && results.points().empty() && results.events().size() <= 1)) {
         files::removeFile(journalPath);
         return QStringLiteral("removed %1, the results journal of a run that measured nothing").arg(shown);
     }
@@ -404,15 +428,20 @@ QString keepJournal(const QString& journalPath, const QHash<QString, RunResults>
                    "could not be written: %3")
             .arg(shown, native(partial.path), err.text());
     const QString report =
-        ending && closeReport ? closeReportOfProgramEnded(reportOfJournal(info), *ending, results) : QString();
+        ending && closeReport ? closeReportOfProgramEnded(testReport, *ending, lastEntryTime(results)) : QString();
     files::removeFile(journalPath);
     // told once: a start killed before the journal went told nothing of the partial results it kept
-    const QString line = QStringLiteral(
-                             "the run \"%1\" stopped before its end: the %2 points it measured are kept as its "
-                             "partial results %3")
-                             .arg(title)
-                             .arg(measured)
-                             .arg(native(partial.path));
+    const QString line = measured > 0
+                             ? QStringLiteral(
+                                   "the run \"%1\" stopped before its end: the %2 points it measured are kept as "
+                                   "its partial results %3")
+                                   .arg(title)
+                                   .arg(measured)
+                                   .arg(native(partial.path))
+                             : QStringLiteral(
+                                   "the run \"%1\" stopped before its first point: what it recorded is kept as its "
+                                   "partial results %2")
+                                   .arg(title, native(partial.path));
     return report.isEmpty() ? line : line + QStringLiteral("; ") + report;
 }
 

@@ -55,7 +55,7 @@ QString runWord(const TestEnding& e) { return e.calibration ? QStringLiteral("ca
 bool eutToldAt(const ResultPoint& p) { return !p.eut || p.eut->verdict != EutChannelFailed; }
 
 const QString kEndTestMark = QStringLiteral("End Test - Time: ");
-const QString kKeptAsPartialResults = QStringLiteral("its points are kept as its partial results \"");
+const QString kKeptAsPartialResults = QStringLiteral("kept as its partial results \"");
 const QChar kRule = QLatin1Char('-');
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -87,9 +87,29 @@ QString runEndLine(const TestEnd& end, const QString& run) {
     return {};
 }
 
-QString programEndedReason(const QString& keptAs) {
-    return QStringLiteral("the program ended after the last point measured (killed, crashed or its power cut); ") +
-           kKeptAsPartialResults + keptAs + QLatin1Char('"');
+namespace {
+
+// Why a run whose program ended mid-run stopped, and where what it recorded is (`kept`: "kept as its partial
+// results "<name>"", empty: nowhere).
+QString endedReason(const QString& kept, bool measured) {
+    if (measured)
+        return QStringLiteral(
+                   "the program ended after the last point measured (killed, crashed or its power cut); its points "
+                   "are ") +
+               kept;
+    const QString before =
+        QStringLiteral("the program ended before its first point (killed, crashed or its power cut)");
+    return kept.isEmpty() ? before : before + QStringLiteral("; what it recorded is ") + kept;
+}
+
+QString keptAsPartialResults(const QString& keptAs) {
+    return keptAs.isEmpty() ? QString() : kKeptAsPartialResults + keptAs + QLatin1Char('"');
+}
+
+}  // namespace
+
+QString programEndedReason(const QString& keptAs, bool measured) {
+    return endedReason(keptAsPartialResults(keptAs), measured);
 }
 
 QString reportEndBlock(const QDateTime& endedAt, float elapsedSeconds, const QStringList& howEnded, bool blankFirst) {
@@ -171,6 +191,8 @@ std::vector<TestSpan> positionSpans(const TestSettings& s, int positions) {
     return spans;
 }
 
+std::vector<TestSpan> testSpansAsSet(const TestSettings& s) { return s.MultiScan ? rowSpans(s) : sweepSpans(s, 1); }
+
 bool recordedIn(const RunResults& results, const TestSpan& span, float mhz) {
     const std::vector<ResultPoint>& points = results.points();
     return std::any_of(points.begin(), points.end(), [&](const ResultPoint& p) {
@@ -232,7 +254,9 @@ std::optional<TestEnding> endedShortByReport(const QString& reportText) {
                       false};
 }
 
-TestEnding closeResultsOfProgramEnded(RunResults& results, const std::vector<TestSpan>& spans, const QString& keptAs) {
+namespace {
+
+TestEnding closeResultsKept(RunResults& results, const std::vector<TestSpan>& spans, const QString& kept) {
     const std::vector<RunResults::Entry> entries = results.byTime();
     const ResultPoint* last = results.points().empty() ? nullptr : &results.points().back();
     const ResultTime at = entries.empty()        ? ResultTime{}
@@ -247,7 +271,7 @@ TestEnding closeResultsOfProgramEnded(RunResults& results, const std::vector<Tes
         if (spans[i].row == last->row && spans[i].sweep == last->sweep && spans[i].position == last->position)
             current = int(i);
     ending.untested = untestedText(spans, current, *ending.atMhz, results);
-    const TestEnd end{TestEndKind::ProgramEnded, *ending.atMhz, programEndedReason(keptAs)};
+    const TestEnd end{TestEndKind::ProgramEnded, *ending.atMhz, endedReason(kept, last != nullptr)};
     ending.how =
         ending.calibration ? runEndLine(end, QStringLiteral("Calibration")) : runEndLine(end, QStringLiteral("Test"));
     if (ending.calibration && !spans.empty()) ending.how = calibrationEndText(ending.how, spans.front());
@@ -257,6 +281,20 @@ TestEnding closeResultsOfProgramEnded(RunResults& results, const std::vector<Tes
             {at, ending.calibration ? kNotCalibratedEvent : kNotTestedEvent, ending.atMhz, level, ending.untested});
     results.addEvent({at, kEndEvent, ending.atMhz, level, ending.how});
     return ending;
+}
+
+}  // namespace
+
+TestEnding closeResultsOfProgramEnded(RunResults& results, const std::vector<TestSpan>& spans, const QString& keptAs) {
+    return closeResultsKept(results, spans, keptAsPartialResults(keptAs));
+}
+
+std::optional<TestEnding> endedShortByJournal(const QByteArray& journal, const QString& name) {
+    RunResults results;
+    JournalStatements said;
+    if (!parseResultsJournal(journal, results, &said) && said.range.empty()) return std::nullopt;
+    if (said.runEnded) return endedShort(results);
+    return closeResultsKept(results, said.range, QStringLiteral("kept in its results journal \"%1\"").arg(name));
 }
 
 QString endingDeviation(const TestEnding& ending) {

@@ -11,6 +11,7 @@
 //   if (std::optional<model::TestEnding> e = model::endedShort(results)) ... e->text() ...
 #include "model/testsettings.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -49,8 +50,10 @@ struct TestEnd {
 QString runEndLine(const TestEnd& end, const QString& run);
 
 // Why a run whose program ended mid-run stopped, as the next start closes its files (TestEnd::reason): the
-// program ended after the last point measured, and where its points are kept (the file's name).
-QString programEndedReason(const QString& keptAs);
+// program ended after the last point measured, and where its points are kept (the file's name); for a run
+// that measured no point (`measured` false), that it ended before its first point, and where what it recorded
+// is kept when anything is (`keptAs` empty: nowhere).
+QString programEndedReason(const QString& keptAs, bool measured = true);
 
 // The end block of a test's report: "End Test - Time: 12:34:56 - Elapsed Time: 0:02:05" (the moment it ended,
 // and the run's time then), the lines of how it ended when it did not run to its end, and the closing rule;
@@ -96,6 +99,9 @@ std::vector<TestSpan> sweepSpans(const TestSettings& s, int sweeps);
 std::vector<TestSpan> rowSpans(const TestSettings& s);
 // The spans of a calibration: its sweep as set at each of its `positions` ("position 2" among several).
 std::vector<TestSpan> positionSpans(const TestSettings& s, int positions);
+// The spans of a test as its settings set it, before its run takes them: its multi-scan rows, else its sweep
+// once (the run states those it takes: a second sweep).
+std::vector<TestSpan> testSpansAsSet(const TestSettings& s);
 
 // What a test did not test when it ended at `endMhz` in span `current` (from 0): the rest of that span
 // from `endMhz` on, and every span after it: "112.568 MHz to 200.000 MHz"; "45.000 MHz to 80.000 MHz (row
@@ -136,8 +142,12 @@ std::optional<TestEnding> endedShortByReport(const QString& reportText);
 // The results of a run whose program ended mid-run (read back from its journal) closed as an abort closes them:
 // the part of its range (`spans`) above its last point measured as "Not tested" ("Not calibrated"), and the end
 // event naming it (runEndLine of ProgramEnded, a calibration's with its sweep as set), both at the last
-// entry's time, frequency and level. `keptAs`: the file its points are kept in. How it ended.
+// entry's time, frequency and level; a run that measured no point ended at its range's first frequency, before
+// its first point, all of its range not tested. `keptAs`: the file its points are kept in. How it ended.
 TestEnding closeResultsOfProgramEnded(RunResults& results, const std::vector<TestSpan>& spans, const QString& keptAs);
+// How the run of a results journal no start has kept yet ended (`journal`: its bytes, `name`: its file's name), as
+// a start closes it, its points said to be kept in that journal: none when the journal states nothing of a run.
+std::optional<TestEnding> endedShortByJournal(const QByteArray& journal, const QString& name);
 
 // Why the results allow no statement of conformity over the test's range: the test did not run to its
 // end ("the test did not run to its end. Test aborted by the operator at ... Not tested: ..."); empty when

@@ -19,6 +19,8 @@ namespace tarvo::runcore {
 // ---- the run's time -------------------------------------------------------------------------------------
 
 void endRunTime(RunContext& ctx) {
+    // a pause's event log still open goes first, nothing written: no note comes after the end the report states
+    shell::closeEventLog();
     shell::endTestTime();
     ctx.progress().stopTime(model::runTimes().endMs());
 }

@@ -34,7 +34,8 @@ namespace tarvo::runcore {
 // ---- the run's time ------------------------------------------------------------------------------------
 
 // The run's time stops: at each end of a run where its RF goes off (fieldOffFirst), before any box,
-// question, table or report of its end. The elapsed time its report's end line states (the store's
+// question, table or report of its end; a pause's event log still open is closed first, nothing written, so
+// no note is saved after the moment the run's end states. The elapsed time its report's end line states (the store's
 // TestStartTime, shell::endTestTime), its progress's and its results' end are this one moment; a call
 // after the first changes nothing (model::runTimes) but leaves the elapsed seconds in TestStartTime, as the
 // runs' ends do where they end.

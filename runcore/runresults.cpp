@@ -7,6 +7,7 @@
 #include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "model/reportruns.h"
+#include "model/runjournal.h"
 #include "model/runtimes.h"
 #include "model/textfiles.h"
 #include "platform/forms/dialogs.h"
@@ -63,23 +64,6 @@ ResultPointWatcher& pointWatcher() {
     return watcher;
 }
 
-// ---- the results journal: every entry on the disk as it is added ----------------------------------------
-
-struct Journal {
-    files::DurableAppend file;
-    model::ResultsJournalRows rows;
-    QString path;
-    std::size_t points = 0, events = 0;      // the entries of theResults() journaled
-    std::optional<model::ResultPoint> last;  // the last point journaled, as its row has it
-    bool complete = true;                    // every entry went on the disk
-    QByteArray range;                        // the run's range, stated before its first entry
-};
-
-Journal& journal() {
-    static Journal j;
-    return j;
-}
-
 // The journal of the run: beside a test's report (a run appended to it: its own), by its calibration's table for
 // a calibration (named by its end, its report has no name yet).
 QString journalPathOf(const RunContext& ctx) {
@@ -87,74 +71,6 @@ QString journalPathOf(const RunContext& ctx) {
         return model::runFilesFor(ctx.store().TestLogFile, ctx.store().TestRunFiles).journal;
     return model::resultsJournalPath(
         model::reportPathOf(QStringLiteral("Calibration ") + ctx.settings().TableName.value().trimmed()));
-}
-
-// The journal opened once the run has recorded something beyond the statement its results begin with (a run
-// refused before its first point leaves none); a journal of its name that an earlier run left (its results
-// never written) is kept as that run's partial results first. False when it is not open.
-bool journalOpen() {
-    Journal& j = journal();
-    if (j.file.isOpen()) return true;
-    if (j.path.isEmpty() || !recordedAnything(model::theResults())) return false;
-    if (const QString kept = model::keepStoppedRunJournal(j.path); !kept.isEmpty())
-        std::fprintf(stderr, "Tarvo Fendra: %s\n", qPrintable(kept));
-    j.complete = j.file.open(j.path);
-    if (!j.complete) j.path.clear();  // tried once: the run goes on, its results kept at its end alone
-    return j.complete;
-}
-
-// Appends what the results hold and the journal not yet: the point last journaled again when more was learnt
-// of it since (its EUT verdict), and every entry added since, a point added by another than addResultPoint too.
-void journalNewEntries() {
-    Journal& j = journal();
-    if (!journalOpen()) return;
-    const model::RunResults& r = model::theResults();
-    QByteArray bytes = j.range;
-    if (j.last && j.points > 0 && j.points <= r.points().size() && r.points()[j.points - 1] != *j.last) {
-        j.last = r.points()[j.points - 1];
-        bytes += j.rows.point(*j.last, true);
-    }
-    for (; j.events < r.events().size(); ++j.events) bytes += j.rows.event(r.events()[j.events]);
-    for (; j.points < r.points().size(); ++j.points) {
-        j.last = r.points()[j.points];
-        bytes += j.rows.point(*j.last);
-    }
-    if (bytes.isEmpty()) return;
-    if (j.file.append(bytes))
-        j.range.clear();
-    else
-        j.complete = false;
-}
-
-// The run's journal, at `path`, begins with the run's first entry beyond its statement, after the run's range
-// (`spans`), so that a start closing what the run left knows what it did not test.
-void beginJournal(const QString& path, const std::vector<model::TestSpan>& spans) {
-    Journal& j = journal();
-    j.file.close();
-    j.rows = {};
-    j.range = model::ResultsJournalRows::range(spans);
-    j.points = j.events = 0;
-    j.last.reset();
-    j.complete = true;
-    j.path = path;
-}
-
-// The run's end: the journal goes once its results file is whole (or it recorded nothing to keep); else it
-// stays, every entry in it, for the next start to keep as the run's partial results. Nothing of the run is
-// journaled after it. The journal's path when it stays with every entry of the run in it, else empty.
-QString endJournal(bool resultsKept) {
-    Journal& j = journal();
-    journalNewEntries();
-    // its end is in it: the next start keeps it as it is, not as a run the program's end stopped
-    if (!resultsKept && j.file.isOpen() && j.complete && !j.file.append(model::ResultsJournalRows::runEnded()))
-        j.complete = false;
-    const QString kept = !resultsKept && j.file.isOpen() && j.complete ? j.path : QString();
-    if (resultsKept)
-        j.file.closeAndRemove();
-    else
-        j.file.close();
-    j.path.clear();
-    return kept;
 }
 
 }  // namespace
@@ -173,7 +89,7 @@ void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> pass
                                   .freq = {},
                                   .level = {},
                                   .text = model::levellingStatementLine(ctx.choices(), !ctx.testReportOpen)});
-    beginJournal(journalPathOf(ctx), ctx.testSpans);
+    model::runJournal().follow(journalPathOf(ctx), ctx.testSpans);
     beginProgress(ctx, kind, std::move(passes), model::runTimes().startMs());
 }
 
@@ -212,7 +128,7 @@ void addResultPoint(RunContext& ctx, model::ResultPoint point) {
     point.sweep = sweepOfPoint(ctx);
     if (pointWatcher()) pointWatcher()(point);
     model::theResults().addPoint(std::move(point));
-    journalNewEntries();
+    model::runJournal().writeNewEntries();
     if (!ctx.progress().begun()) return;
     ctx.progress().pointDone();
     showRunProgress(ctx);
@@ -228,7 +144,7 @@ void addEventAt(const QString& kind, const QString& text, float freqMhz, std::op
                                   .freq = frequencyAsSent(freqMhz),
                                   .level = levelDbm ? std::optional<float>(levelAsSent(*levelDbm)) : std::nullopt,
                                   .text = text});
-    journalNewEntries();
+    model::runJournal().writeNewEntries();
 }
 
 }  // namespace
@@ -297,12 +213,13 @@ QString keptWhenResultsNotWritten(const QString& journalPath) {
 QString writeResultsBeside(const QString& path, bool reportWritten, QStringList& lost) {
     const model::RunResults& results = model::theResults();
     if (path.isEmpty() || !results.begun() || !recordedAnything(results)) {
-        endJournal(!results.begun() || !recordedAnything(results));  // nothing to keep, or kept by the journal alone
+        model::runJournal().end(!results.begun() ||
+                                !recordedAnything(results));  // nothing to keep, or kept by the journal alone
         return {};
     }
     files::FileError err;
     const bool written = model::writeResultsCsv(results, path, &err);
-    const QString journalKept = endJournal(written);
+    const QString journalKept = model::runJournal().end(written);
     if (written) return path;
     lost << QStringLiteral("its results \"%1\" could not be written (%2)").arg(native(path), err.text());
     if (reportWritten)

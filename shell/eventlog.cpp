@@ -5,6 +5,7 @@
 #include "model/conversions.h"
 #include "model/numtext.h"
 #include "model/results.h"
+#include "model/runjournal.h"
 #include "model/runtimes.h"
 #include "model/testending.h"
 #include "model/textfiles.h"
@@ -279,14 +280,16 @@ void EventLogWindow::Save() {
     const QString note = textBox("tbCommentLog")->text();
     const QString block = eventBlockText(app_, s.TestMethod, k, t, h, r, note);
     placeMarker(k, r, note);
-    model::AppendToFile(s.TestLogFile, block, false);
-    model::AddTraceEvent(model::theTrace(), pointText(r.freq), pointText(r.level), pointText(r.forward),
-                         pointText(r.reverse), pointText(r.field), note, h);
+    // the note is on the disk before anything else of it, as a point is: a kill after the Save keeps it
     model::theResults().addEvent({.at = {},
                                   .kind = QStringLiteral("Event log %1").arg(k),
                                   .freq = numberOfReadout(r.freq),
                                   .level = numberOfReadout(r.level),
                                   .text = note});
+    model::runJournal().writeNewEntries();
+    model::AppendToFile(s.TestLogFile, block, false);
+    model::AddTraceEvent(model::theTrace(), pointText(r.freq), pointText(r.level), pointText(r.forward),
+                         pointText(r.reverse), pointText(r.field), note, h);
     CloseLog();
 }
 

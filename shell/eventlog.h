@@ -1,7 +1,8 @@
 #pragma once
-// The event-log window LogUi: opened when a running test is paused. Save appends an event block to
-// the test's report file, stores the event in the run trace, marks the calling window's chart and
-// closes the window; Close (or the window's frame) closes it without writing. Neither continues the
+// The event-log window LogUi: opened when a running test is paused. Save adds the event (its note) to
+// the run's results, on the disk in their journal at once as a point is, appends an event block to the
+// test's report file, stores the event in the run trace, marks the calling window's chart and closes
+// the window; Close (or the window's frame) closes it without writing. Neither continues the
 // run: it stays paused until the operator's Continue or Abort Test, which close a log still open as its
 // Close does. It also appends the other blocks the runs add to the report (corrected table, automotive
 // test values, end and abort of a test).

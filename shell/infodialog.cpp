@@ -8,6 +8,7 @@
 #include "model/modelmessages.h"
 #include "model/reportruns.h"
 #include "model/results.h"
+#include "model/runjournal.h"
 #include "model/runtimes.h"
 #include "model/testfacts.h"
 #include "model/textfiles.h"
@@ -465,6 +466,9 @@ void InfoDialog::Done() {
         Abort();
         return;
     }
+    // the run's journal begins with its header: a kill from here on leaves what says the test began
+    model::runJournal().beginWithHeader(model::runFilesFor(store().TestLogFile, store().TestRunFiles).journal,
+                                        model::testSpansAsSet(settings_));
 
     QPointer<Form> caller = caller_;
     initialised_ = false;
@@ -528,6 +532,7 @@ void takeBackReportHeader() {
     const PendingHeader was = pendingHeader();
     pendingHeader() = PendingHeader{};
     if (was.path.isEmpty()) return;
+    model::runJournal().takeBack();  // the journal the header began goes with it
     // only the header goes: a report that has more by now (an event logged in a pause) is the test's
     if (files::readFileWhole(was.path) != std::optional<QByteArray>(was.after)) return;
     if (was.before)

@@ -55,7 +55,8 @@ private:
 // The header Done writes belongs to a test once the generator is told RF on. A test that ends before
 // (refused after the dialog: a driver missing, a link that failed) takes it back, so no report is left
 // holding a header alone: the report goes back to what it was before the header, or away when there
-// was none (a report that holds more than the header by then stays). The launcher keeps the header when
+// was none (a report that holds more than the header by then stays), and the run's results journal the
+// header began (model/runjournal.h) goes. The launcher keeps the header when
 // its RF box is told "ON"; every end of a run takes back a header still waiting (nothing when none
 // waits).
 bool reportHeaderPending();

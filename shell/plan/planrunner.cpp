@@ -97,36 +97,6 @@ QString durationText(qint64 ms) {
 
 int g_startupStatus = -1;
 
-// How the run of an attempt ended, from what it left: its results kept aside whole, else its report kept aside
-// (the start after a program that ended mid-run closes it with where the run stopped and where its points are
-// kept). None: nothing it left says (no results, a report empty or cut); `told` false then.
-std::optional<model::TestEnding> attemptEnding(const QString& results, const QString& report, bool& told) {
-    model::RunResults r;
-    if (!results.isEmpty() && model::readResultsFile(results, r)) {
-        const std::vector<model::ResultEvent>& events = r.events();
-        told = std::any_of(events.begin(), events.end(),
-                           [](const model::ResultEvent& e) { return e.kind == model::kEndEvent; });
-        if (told) return model::endedShort(r);
-    }
-    const QString text = report.isEmpty() ? QString() : reportFileText(report);
-    told = text.contains(model::kReportHeaderMark);
-    return told ? model::endedShortByReport(text) : std::nullopt;
-}
-
-// What an attempt did: a failed one what ended it; else how what it left says its run ended: where it stopped
-// short, or that its sweep ended whole (a step the state said was running: the program stopped before the
-// step was marked done); nothing it left says: that it stopped short, never where.
-QString attemptDid(const model::StepProgress& before, const QString& results, const QString& report) {
-    if (before.state == StepState::Failed) return before.why;
-    bool told = false;
-    if (const std::optional<model::TestEnding> ending = attemptEnding(results, report, told))
-        return QStringLiteral("it stopped short: ") + ending->text();
-    if (!told) return QStringLiteral("it stopped short; nothing it left says where");
-    return before.state == StepState::Running
-               ? QStringLiteral("its sweep ended whole, but the program stopped before the step was marked done")
-               : QStringLiteral("its sweep ended whole");
-}
-
 // The file of `paths` with this extension; empty: none.
 QString keptWith(const QStringList& paths, const QString& extension) {
     for (const QString& path : paths)
@@ -134,11 +104,77 @@ QString keptWith(const QStringList& paths, const QString& extension) {
     return {};
 }
 
+// The partial results a start kept of the attempt begun at `started` beside `report` ("<title> partial results
+// <when>.csv", written after the attempt began: a start after its program ended mid-run); empty: none.
+QString partialResultsOfAttempt(const QString& report, const QDateTime& started) {
+    if (!started.isValid()) return {};
+    const QFileInfo info(report);
+    QString found;
+    QDateTime latest;
+    const QDir folder = info.absoluteDir();
+    for (const QFileInfo& f :
+         folder.entryInfoList({info.completeBaseName() + QStringLiteral(" partial results *.csv")}, QDir::Files))
+        if (f.lastModified() >= started && (!latest.isValid() || f.lastModified() > latest)) {
+            latest = f.lastModified();
+            found = f.absoluteFilePath();
+        }
+    return found;
+}
+
+// How results say their run ended: `told` when they have the end event; none for one that ran to its end.
+std::optional<model::TestEnding> endingOfResults(const QString& path, bool& told) {
+    model::RunResults r;
+    told = !path.isEmpty() && model::readResultsFile(path, r) &&
+           std::any_of(r.events().begin(), r.events().end(),
+                       [](const model::ResultEvent& e) { return e.kind == model::kEndEvent; });
+    return told ? model::endedShort(r) : std::nullopt;
+}
+
+// How the run of an attempt ended, from what it left: its results kept aside whole, else its report kept aside
+// when it has its end block (the start after a program that ended mid-run closes it with where the run stopped
+// and where its points are kept), else the partial results a start kept of it, else its results journal kept
+// aside, else its report with no end. None: nothing it left says (no results, a report empty or cut); `told`
+// false then.
+std::optional<model::TestEnding> attemptEnding(const model::StepProgress& before, const QStringList& kept,
+                                               const QString& stepReport, bool& told) {
+    if (const auto ending = endingOfResults(keptWith(kept, QStringLiteral(".csv")), told); told) return ending;
+    const QString report = keptWith(kept, QStringLiteral(".txt"));
+    const QString text = report.isEmpty() ? QString() : reportFileText(report);
+    const bool whole = text.contains(model::kReportHeaderMark);
+    if (whole && model::reportEndOf(text).ended) {
+        told = true;
+        return model::endedShortByReport(text);
+    }
+    if (const auto ending = endingOfResults(partialResultsOfAttempt(stepReport, before.started), told); told)
+        return ending;
+    if (const QString journal = keptWith(kept, QStringLiteral(".journal")); !journal.isEmpty())
+        if (const std::optional<QByteArray> bytes = files::readFileWhole(journal))
+            if (auto ending = model::endedShortByJournal(*bytes, QFileInfo(journal).fileName())) {
+                told = true;
+                return ending;
+            }
+    told = whole;
+    return whole ? model::endedShortByReport(text) : std::nullopt;
+}
+
+// What an attempt did: a failed one what ended it; else how what it left says its run ended: where it stopped
+// short, or that its sweep ended whole (a step the state said was running: the program stopped before the
+// step was marked done); nothing it left says: that it stopped short, never where.
+QString attemptDid(const model::StepProgress& before, const QStringList& kept, const QString& stepReport) {
+    if (before.state == StepState::Failed) return before.why;
+    bool told = false;
+    if (const std::optional<model::TestEnding> ending = attemptEnding(before, kept, stepReport, told))
+        return QStringLiteral("it stopped short: ") + ending->text();
+    if (!told) return QStringLiteral("it stopped short; nothing it left says where");
+    return before.state == StepState::Running
+               ? QStringLiteral("its sweep ended whole, but the program stopped before the step was marked done")
+               : QStringLiteral("its sweep ended whole");
+}
+
 }  // namespace
 
 QString earlierAttemptText(const model::StepProgress& before, const QStringList& keptAside, const QString& report) {
-    const QString did =
-        attemptDid(before, keptWith(keptAside, QStringLiteral(".csv")), keptWith(keptAside, QStringLiteral(".txt")));
+    const QString did = attemptDid(before, keptAside, report);
     if (keptAside.isEmpty()) return did;
     const QDir folder(QFileInfo(report).absolutePath());
     QStringList names;
@@ -312,6 +348,7 @@ QStringList PlanRunner::keepEarlierAttempt(const model::PlanStep& step) {
     QStringList files;
     for (const QString& name : model::reportFileNames(model::stepReportTitle(plan_, step)))
         files << QFileInfo(report).absolutePath() + QLatin1Char('/') + name;
+    files << model::resultsJournalPath(report);  // one no start could keep yet: where the attempt stopped
     const model::KeptAside kept = model::keepAside(files, model::kEarlierAttempt);
     QStringList shown;
     for (const QString& path : kept.paths) shown << QDir::toNativeSeparators(path);

@@ -81,9 +81,10 @@ private:
     // A prompt's or a fault's question answered: the step (again), the step skipped, or the plan stopped.
     void stepAnswered(int answer);
     void startStep();
-    // The files an earlier attempt of the step left (a failed or a killed one's, a window test's of its title)
-    // kept aside under their own names (model::keepAside, "earlier attempt"), so the step never measures
-    // over them, told on the standard error: their new paths (none: there were none).
+    // The files an earlier attempt of the step left (a failed or a killed one's, a window test's of its title;
+    // a results journal no start could keep too) kept aside under their own names (model::keepAside, "earlier
+    // attempt"), so the step never measures over them, told on the standard error: their new paths (none:
+    // there were none).
     QStringList keepEarlierAttempt(const model::PlanStep& step);
     bool openStepWindow(const model::PlanStep& step, QString& why);
     bool startRun(const model::PlanStep& step, QString& why);
@@ -124,11 +125,12 @@ private:
 
 // A retry of a step, as its plan's summary gives it: what its earlier attempt did, from the state it left
 // (`before`: a failed attempt what ended it) and the files it left beside its `report`, kept aside: how its
-// results, else its report, say its run ended ("it stopped short: Test aborted by the operator at 14.568 MHz.
-// Not tested: ...", "it stopped short: Test stopped before its end at ...: the program ended ...; its points are
-// kept as its partial results ...", "its sweep ended whole, but the program stopped before the step was marked
-// done"; "it stopped short; nothing it left says where"), then those files, each by its name in the report's
-// folder.
+// results, else its report's end block, else the partial results a start kept of it (written after
+// `before.started`), else its results journal, else its report with no end, say its run ended ("it stopped
+// short: Test aborted by the operator at 14.568 MHz. Not tested: ...", "it stopped short: Test stopped before
+// its end at ...: the program ended ...; its points are kept as its partial results ...", "its sweep ended
+// whole, but the program stopped before the step was marked done"; "it stopped short; nothing it left says
+// where"), then the files kept aside, each by its name in the report's folder.
 QString earlierAttemptText(const model::StepProgress& before, const QStringList& keptAside, const QString& report);
 
 // Where a plan starts, by the state stored beside it. None (or every step waiting): at its first step. A

@@ -23,8 +23,10 @@
 #include "model/testending.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
+#include "platform/forms/clock.h"
 #include "shell/infodialog.h"
 #include "shell/pdfreport.h"
+#include "shell/progresswindow.h"
 #include "shell/tests/pdfreadback.h"
 #include "tests/runbenches/runbench.h"
 #include "tests/support/eutchannels.h"
@@ -54,6 +56,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -1266,6 +1269,8 @@ constexpr const char* kHandoffVariable = "TARVO_KILLED_PROGRAM_HANDOFF";
 constexpr const char* kToItsEndVariable = "TARVO_KILLED_PROGRAM_TO_ITS_END";
 // Set: the program runs a calibration, not a test.
 constexpr const char* kCalibrationVariable = "TARVO_KILLED_PROGRAM_CALIBRATES";
+// Set: the moment the program hands its bench over at (KilledAtAnyMoment's kAtNames); else mid-run.
+constexpr const char* kMomentVariable = "TARVO_KILLED_PROGRAM_MOMENT";
 
 // Where a killed program's bench stands: its program folder, its process group (which outlives the
 // program: the row is its owner) and its exchange folder.
@@ -1328,27 +1333,104 @@ protected:
     QString startAgainUntilItTells(const QString& what) { return startAgain(what).told; }
 };
 
-// The program of a row below, in a process of its own: its test on the bench, mid-run with RF on, then
-// it waits to be killed.
+// The note the operator saves in a pause before a kill, and the break point a pause is asked at (inside the
+// radiated bench's sweep, its box's comment).
+const QString kSavedNote = QStringLiteral("Note: the EUT's display flickered twice");
+constexpr float kBreakMhz = 84;
+const QString kBreakComment = QStringLiteral("Look at the display");  // a break point's comment: 20 at most
+
+// Where the bench's program folder, its exchange folder and its process group are, written whole at `handoff`
+// for the row that kills the program.
+void handOff(RunBench& bench, const QString& handoff) {
+    const testbench::TestBench& b = bench.testBench();
+    QFile out(handoff + QStringLiteral(".part"));
+    if (!out.open(QIODevice::WriteOnly)) return;
+    out.write((b.folder() + '\n' + b.exchangeFolder() + '\n' + QString::number(b.processGroup()) + '\n').toLocal8Bit());
+    out.close();
+    QFile::rename(handoff + QStringLiteral(".part"), handoff);
+}
+
+// The operator pauses the test (a pause already asked: taken) and, some seconds on, saves a note in the pause's
+// event log.
+void saveANoteInAPause(RunBench& bench) {
+    if (!bench.paused()) bench.form().find(QStringLiteral("cmdPause"))->fire(Event::Click);
+    ASSERT_TRUE(bench.runUntil([&bench] { return bench.paused() || bench.idle(); }));
+    ASSERT_TRUE(bench.paused()) << bench.messages().join(QStringLiteral(" | ")).toStdString();
+    shell::EventLogWindow* log = shell::existingLogUi();
+    ASSERT_TRUE(log && log->isVisible());
+    log->textBox(QStringLiteral("tbCommentLog"))->setText(kSavedNote);
+    Wait(5000);  // the operator's seconds at the note
+    log->button(QStringLiteral("cmdSave"))->operatorClick();
+}
+
+// The journal of the bench's test holds a point at the stop of the range it states.
+bool lastPointJournaled(RunBench& bench) {
+    const QString report = bench.testBench().path(bench.writtenFile(RunKind::Test));
+    model::RunResults r;
+    model::JournalStatements said;
+    const std::optional<QByteArray> bytes = files::readFileWhole(model::resultsJournalPath(report));
+    return bytes && model::parseResultsJournal(*bytes, r, &said) && !said.range.empty() && !r.points().empty() &&
+           std::abs(r.points().back().freq - said.range.back().stopMhz) < 0.0005f;
+}
+
+// The program of a row below, in a process of its own: its run on the bench, then it waits to be killed: mid-run
+// with RF on, or at the moment the row names (kMomentVariable).
 TEST_P(ProgramKilled, DISABLED_RunsUntilKilled) {
     const QString handoff = qEnvironmentVariable(kHandoffVariable);
     ASSERT_FALSE(handoff.isEmpty()) << "run by ProgramKilled.DriversEndRfOff";
     std::unique_ptr<RunBench> bench = runbenches::makeBench(GetParam());
     bench->setUp();
     const RunKind kind = qEnvironmentVariableIsSet(kCalibrationVariable) ? RunKind::Calibration : RunKind::Test;
+    const QString at = qEnvironmentVariable(kMomentVariable);
+    const auto killedHere = [&] {
+        handOff(*bench, handoff);
+        for (;;) QThread::sleep(1);  // killed here
+    };
+    if (at == QLatin1String("note-at-break-point")) {
+        bench->setBreakPoint(kBreakMhz, kBreakComment);
+        // the operator asks the pause while the break point's box is open
+        bench->boxes().whenText(kBreakComment).answer(vbOK).whileOpen([&] {
+            bench->form().find(QStringLiteral("cmdPause"))->fire(Event::Click);
+        });
+    }
     ASSERT_TRUE(bench->open(kind));
+    if (at == QLatin1String("start-delay")) {
+        bench->setStartDelay(30);
+        bench->onClockMove([&](qint64) {
+            if (shell::openWaitingUi()) killedHere();  // counting the start delay down, the report's header written
+        });
+    }
     ASSERT_TRUE(bench->begin(kind));
     const bool toItsEnd = qEnvironmentVariableIsSet(kToItsEndVariable);
-    if (!toItsEnd) {
+    if (at == QLatin1String("first-point")) {
+        ASSERT_TRUE(bench->runUntil([&] { return bench->testBench().generatorState()->rfOn || bench->idle(); }));
+    } else if (at == QLatin1String("note")) {
+        ASSERT_TRUE(bench->runToPoint(2));
+        ASSERT_NO_FATAL_FAILURE(saveANoteInAPause(*bench));
+    } else if (at == QLatin1String("note-at-break-point")) {
+        ASSERT_TRUE(bench->runUntil([&] { return bench->paused() || bench->idle(); }));
+        ASSERT_NO_FATAL_FAILURE(saveANoteInAPause(*bench));
+    } else if (at == QLatin1String("last-point")) {
+        // the point on the disk, the run's next wait (its end under way: RF off, its files not written)
+        bench->onClockMove([&](qint64) {
+            if (lastPointJournaled(*bench)) killedHere();
+        });
+        ASSERT_TRUE(bench->runToRest());
+        FAIL() << "the run ended without its last point";
+    } else if (at == QLatin1String("paused")) {
         ASSERT_TRUE(bench->runToFault(kind));
+        bench->form()
+            .find(kind == RunKind::Test ? QStringLiteral("cmdPause") : QStringLiteral("cmdMakePause"))
+            ->fire(Event::Click);
+        ASSERT_TRUE(bench->runUntil([&] { return bench->paused() || bench->idle(); }));
+        ASSERT_TRUE(bench->paused());
+    } else if (!toItsEnd) {
+        ASSERT_TRUE(bench->runToFault(kind));
+    }
+    if (!toItsEnd) {
         ASSERT_FALSE(bench->idle());
     }
-    const testbench::TestBench& b = bench->testBench();
-    QFile out(handoff + QStringLiteral(".part"));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write((b.folder() + '\n' + b.exchangeFolder() + '\n' + QString::number(b.processGroup()) + '\n').toLocal8Bit());
-    out.close();
-    ASSERT_TRUE(QFile::rename(handoff + QStringLiteral(".part"), handoff));
+    handOff(*bench, handoff);
     if (toItsEnd) bench->runToRest();  // killed at the rename the preload names
     for (;;) QThread::sleep(1);        // killed here, mid-run
 }
@@ -1690,6 +1772,173 @@ TEST_P(KillMoments, TheRunsPointsAreKeptOnceAndItsFilesSayHowItEnded) {
 
 INSTANTIATE_TEST_SUITE_P(Killed, KillMoments, ::testing::ValuesIn(kKillCases),
                          [](const ::testing::TestParamInfo<KillCase>& i) { return std::string(i.param.name); });
+
+// ---- killed at any moment of its run --------------------------------------------------------------------
+
+// Where in its run the program is killed (the run's program, ProgramKilled.DISABLED_RunsUntilKilled, gets there
+// and hands its bench over): a run killed before its first point, in its start delay after its report's header
+// or with RF on at its first point; after a note saved in a test's pause (one asked while a break point's box
+// was open too); at its last point; in a calibration's pause.
+enum class At { StartDelay, FirstPoint, NoteSaved, NoteSavedAtBreakPoint, LastPoint, Paused };
+const char* const kAtNames[] = {"start-delay", "first-point", "note", "note-at-break-point", "last-point", "paused"};
+
+struct StopCase {
+    App app;
+    RunKind kind;
+    At at;
+    const char* name;
+};
+const StopCase kStopCases[] = {
+    {App::Radiated, RunKind::Test, At::StartDelay, "RadiatedTestInItsStartDelay"},
+    {App::Conducted, RunKind::Test, At::StartDelay, "ConductedTestInItsStartDelay"},
+    {App::Automotive, RunKind::Test, At::StartDelay, "AutomotiveTestInItsStartDelay"},
+    {App::Radiated, RunKind::Test, At::FirstPoint, "RadiatedTestAtItsFirstPointRfOn"},
+    {App::Conducted, RunKind::Test, At::FirstPoint, "ConductedTestAtItsFirstPointRfOn"},
+    {App::Automotive, RunKind::Test, At::FirstPoint, "AutomotiveTestAtItsFirstPointRfOn"},
+    {App::Radiated, RunKind::Test, At::NoteSavedAtBreakPoint, "RadiatedTestAfterANoteSavedInAPauseAtABreakPoint"},
+    {App::Conducted, RunKind::Test, At::NoteSaved, "ConductedTestAfterANoteSavedInAPause"},
+    {App::Automotive, RunKind::Test, At::NoteSaved, "AutomotiveTestAfterANoteSavedInAPause"},
+    {App::Conducted, RunKind::Test, At::LastPoint, "ConductedTestAtItsLastPoint"},
+    {App::Conducted, RunKind::Calibration, At::Paused, "ConductedCalibrationInAPause"},
+};
+
+QString mhzText(float mhz) { return QString::number(double(mhz), 'f', 3) + QStringLiteral(" MHz"); }
+
+// The times of day a report's blocks state, in the order they stand: each event block's ("Event log n1 - Time:
+// 12:34:56"), and its end block's, with whether that stands after every event block.
+struct ReportTimes {
+    QStringList events;
+    QString end;
+    bool endLast = false;
+};
+ReportTimes timesIn(const QString& report) {
+    static const QRegularExpression event(QStringLiteral("Event log n\\d+ - Time: (\\d\\d:\\d\\d:\\d\\d)"));
+    static const QRegularExpression end(QStringLiteral("End Test - Time: (\\d\\d:\\d\\d:\\d\\d)"));
+    ReportTimes t;
+    qsizetype lastEvent = -1;
+    for (auto m = event.globalMatch(report); m.hasNext();) {
+        const QRegularExpressionMatch one = m.next();
+        t.events << one.captured(1);
+        lastEvent = one.capturedStart();
+    }
+    const QRegularExpressionMatch e = end.match(report);
+    t.end = e.captured(1);
+    t.endLast = e.hasMatch() && e.capturedStart() > lastEvent;
+    return t;
+}
+
+class KilledAtAnyMoment : public KilledProgram, public ::testing::WithParamInterface<StopCase> {
+protected:
+    QDir reports() const { return QDir(killed_.folder + QStringLiteral("/Reports")); }
+    QStringList partialResults(const QString& title) const {
+        return reports().entryList({title + QStringLiteral(" partial results *.csv")}, QDir::Files);
+    }
+};
+
+// Killed at each moment of its run, from right after its report's header to its last point, and started again:
+// every report the run left says how it ended (before its first point: where it stood and its whole range not
+// tested), at a time not before its last event; what it recorded (its points, the operator's note saved in a
+// pause) is kept in its partial results, and the PDF of its report names both.
+TEST_P(KilledAtAnyMoment, ItsFilesSayHowItEndedAndKeepWhatItRecorded) {
+    const StopCase& c = GetParam();
+    QProcessEnvironment more;
+    more.insert(QLatin1String(kMomentVariable), QLatin1String(kAtNames[int(c.at)]));
+    if (c.kind == RunKind::Calibration) more.insert(QLatin1String(kCalibrationVariable), QStringLiteral("1"));
+    QTemporaryDir dir;
+    QProcess program;
+    ASSERT_NO_FATAL_FAILURE(startRunUntilKilled(c.app, program, dir, more));
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    const QStringList journals = reports().entryList({QStringLiteral("*.journal")}, QDir::Files);
+    ASSERT_EQ(journals.size(), 1) << "nothing on the disk says the run began";
+    const QString journal = reports().filePath(journals.first());
+    const QString title = QFileInfo(journal).completeBaseName();
+    model::RunResults measured;
+    model::JournalStatements said;
+    model::parseResultsJournal(*files::readFileWhole(journal), measured, &said);
+    ASSERT_FALSE(said.range.empty()) << "the journal states no range";
+    const bool beforeFirstPoint = c.at == At::StartDelay || c.at == At::FirstPoint;
+    ASSERT_EQ(measured.points().empty(), beforeFirstPoint);
+    const bool test = c.kind == RunKind::Test;
+    const QString report = reports().filePath(title + QStringLiteral(".txt"));
+    ASSERT_EQ(QFileInfo::exists(report), test);
+
+    const Start start = startAgain(beforeFirstPoint ? QStringLiteral("stopped before its first point")
+                                                    : QStringLiteral("stopped before its end"));
+    EXPECT_FALSE(QFileInfo::exists(journal)) << start.told.toStdString();
+    const float at = beforeFirstPoint ? said.range.front().startMhz : measured.points().back().freq;
+    const QString how = (test ? QStringLiteral("Test") : QStringLiteral("Calibration")) +
+                        QStringLiteral(" stopped before its end at ") + mhzText(at) +
+                        (beforeFirstPoint ? QStringLiteral(": the program ended before its first point")
+                                          : QStringLiteral(": the program ended after the last point measured"));
+    // what it recorded, kept whole with its end: all of it but a run killed before its results began
+    const QStringList kept = partialResults(title);
+    ASSERT_EQ(kept.size(), measured.empty() ? 0 : 1) << start.told.toStdString();
+    if (!kept.isEmpty()) {
+        EXPECT_TRUE(start.told.contains(QDir::toNativeSeparators(reports().filePath(kept.first()))))
+            << start.told.toStdString();
+    }
+    std::optional<model::TestEnding> ending;
+    model::RunResults read;
+    if (!kept.isEmpty()) {
+        ASSERT_TRUE(model::readResultsFile(reports().filePath(kept.first()), read));
+        EXPECT_TRUE(model::holdsEveryEntry(read, measured));
+        ending = model::endedShort(read);
+        ASSERT_TRUE(ending) << "the partial results name no end";
+        EXPECT_TRUE(ending->how.startsWith(how)) << ending->how.toStdString();
+        EXPECT_EQ(read.byTime().back().event ? read.byTime().back().event->kind : QString(), model::kEndEvent);
+    }
+    const bool noted = c.at == At::NoteSaved || c.at == At::NoteSavedAtBreakPoint;
+    if (noted) {
+        const auto note = std::find_if(read.events().begin(), read.events().end(),
+                                       [](const model::ResultEvent& e) { return e.text == kSavedNote; });
+        EXPECT_NE(note, read.events().end()) << "the note saved before the kill is not in its partial results";
+    }
+    if (c.at == At::Paused) {
+        EXPECT_TRUE(std::any_of(read.events().begin(), read.events().end(),
+                                [](const model::ResultEvent& e) { return e.kind == QStringLiteral("Pause"); }));
+    }
+    if (!test) return;  // a calibration's report is written at its end: there is none
+
+    // its report: how it ended, where, what it did not test, after its last event and not before it
+    EXPECT_TRUE(
+        start.told.contains(QStringLiteral("its report %1 ends saying so").arg(QDir::toNativeSeparators(report))))
+        << start.told.toStdString();
+    const QString text = QString::fromLatin1(*files::readFileWhole(report));
+    const model::ReportEnd end = model::reportEndOf(text);
+    ASSERT_TRUE(end.ended) << text.right(800).toStdString();
+    EXPECT_TRUE(end.how.startsWith(how)) << end.how.toStdString();
+    if (ending) {
+        EXPECT_EQ(end.how, ending->how);
+    }
+    const QString untestedFrom = beforeFirstPoint        ? mhzText(at) + QStringLiteral(" to ")
+                                 : c.at == At::LastPoint ? QString()  // all of its range tested
+                                                         : QStringLiteral("above ") + mhzText(at);
+    EXPECT_TRUE(untestedFrom.isEmpty() ? end.untested.isEmpty() : end.untested.startsWith(untestedFrom))
+        << end.untested.toStdString();
+    const ReportTimes times = timesIn(text);
+    EXPECT_EQ(times.events.size(), noted ? 1 : 0) << text.right(800).toStdString();
+    EXPECT_TRUE(times.endLast) << text.right(800).toStdString();
+    for (const QString& event : times.events) EXPECT_LE(event, times.end) << text.right(800).toStdString();
+    EXPECT_EQ(text.count(kSavedNote), noted ? 1 : 0);
+
+    // the PDF the report editor makes of it: how it ended, and the note among its events
+    if (!pdfreadback::havePoppler()) return;
+    testsupport::ensureApplication();
+    files::setProgramFolder(killed_.folder);
+    const QString pdf = shell::savePdfReportOf(report);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString words = pdfreadback::tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+    EXPECT_TRUE(words.contains(QStringLiteral("How the test ended"))) << words.left(2500).toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("Test stopped before its end at ") + mhzText(at)))
+        << words.left(2500).toStdString();
+    if (noted) {  // the events of its results (the report's own text gives "Event log n1")
+        EXPECT_TRUE(words.contains(QStringLiteral("Event log 1"))) << words.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Killed, KilledAtAnyMoment, ::testing::ValuesIn(kStopCases),
+                         [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
 // ---- what reaches the disk before the program goes on ---------------------------------------------------
 

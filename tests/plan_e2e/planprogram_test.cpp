@@ -718,6 +718,50 @@ TEST_F(PlanProgram, KilledMidSweepTheNextStartKeepsThePointsMeasuredAsTheStepsPa
     EXPECT_FALSE(retry.contains(QDir::toNativeSeparators(reports))) << retry.toStdString();
 }
 
+// Killed mid-sweep with its report lost (a power cut that left it empty: its lines never reached the disk,
+// the journal's synced rows did), the step's next start keeps its points as its partial results and leaves the
+// empty report as it is; the step's retry, in the plan's summary, says where the attempt stopped as those
+// partial results record it, naming them, never that nothing it left says where.
+TEST_F(PlanProgram, KilledMidSweepWithItsReportLostTheRetrySaysWhereItStoppedByItsPartialResults) {
+    start(writePlan(1, {}, {longerSettings()}));
+    const QString journal = path(model::resultsJournalPath(report(0)));
+    model::RunResults measured;
+    auto pointsMeasured = [&] {
+        const std::optional<QByteArray> bytes = files::readFileWhole(journal);
+        return bytes && model::parseResultsJournal(*bytes, measured) && measured.points().size() >= 2;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!pointsMeasured() && waited.elapsed() < 120000 && program.state() == QProcess::Running) QThread::msleep(20);
+    ASSERT_TRUE(pointsMeasured()) << "no point of the step on the disk while it measured";
+    if (const qint64 pid = program.processId(); pid > 0)
+        ::kill(pid_t(pid), SIGKILL);  // never 0: the whole process group
+    program.waitForFinished(5000);
+    ASSERT_TRUE(model::parseResultsJournal(*files::readFileWhole(journal), measured));
+    {
+        QFile lost(path(report(0)));
+        ASSERT_TRUE(lost.open(QIODevice::WriteOnly | QIODevice::Truncate));  // what the power cut left of it
+    }
+
+    errors.clear();
+    start(QStringLiteral("Plans/unattended.plan"));
+    EXPECT_EQ(exitCode(), 0) << errors.toStdString();
+    const QString reports = path(QStringLiteral("Reports"));
+    const QStringList partial =
+        keptIn(reports, QStringLiteral("Unattended - step 1 partial results "), QStringLiteral("csv"));
+    ASSERT_EQ(partial.size(), 1) << errors.toStdString();
+    const std::optional<model::PlanState> s = state();
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->steps[0].retried.size(), 1);
+    const QString retry = s->steps[0].retried[0];
+    const QString at = QString::number(double(measured.points().back().freq), 'f', 3) + QStringLiteral(" MHz");
+    EXPECT_TRUE(retry.startsWith(QStringLiteral("it stopped short: Test stopped before its end at ") + at))
+        << retry.toStdString();
+    EXPECT_TRUE(retry.contains(QStringLiteral("its points are kept as its partial results \"") + partial.first()))
+        << retry.toStdString();
+    EXPECT_FALSE(retry.contains(QStringLiteral("nothing it left says where"))) << retry.toStdString();
+}
+
 // Killed after the step's last point, at the rename that would put its results in place (the state still
 // says "running"), the step leaves its whole results as a temporary. The next start puts them in place, not
 // removing them as a write that never ended, and the step run again keeps that attempt's report, results and

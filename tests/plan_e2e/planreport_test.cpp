@@ -73,6 +73,14 @@ protected:
 };
 
 const QString kStamp = QStringLiteral("2026-12-16 18-37-24");
+
+// The journal of a run over 10 to 40 MHz that recorded these results, as it stands on the disk.
+QByteArray journalOf(const model::RunResults& r) {
+    model::ResultsJournalRows rows;
+    QByteArray bytes = model::ResultsJournalRows::range({{10, 40, {}}});
+    for (const model::ResultPoint& p : r.points()) bytes += rows.point(p);
+    return bytes;
+}
 QString kept(const QString& extension) { return QStringLiteral("Two - one earlier attempt ") + kStamp + extension; }
 
 // A test's report of one run: its header, a line, and the end block the run (or the start after its program
@@ -96,12 +104,20 @@ TEST_F(PlanReport, ARetrySaysWhatTheEarlierAttemptDidByWhatItLeft) {
                            model::programEndedReason(QStringLiteral("Two - one partial results ") + kStamp + ".csv")},
                           QStringLiteral("Test"));
     const QString untested = QStringLiteral("14.568 MHz to 30.000 MHz");
+    const QString beforeFirstPoint = QStringLiteral(
+        "Test stopped before its end at 10.000 MHz: the program ended before its first point (killed, crashed or "
+        "its power cut)");
     struct Case {
         const char* name;
         StepState state;
         std::optional<model::RunResults> keptResults;  // the attempt's results, kept aside whole
         std::optional<QString> keptReport;             // its report, kept aside
         QString said;                                  // the retry, before the files it names
+        // the partial results the start after the attempt kept beside the step's report, written after the
+        // attempt began (or, `keptBefore`, before: an earlier attempt's)
+        std::optional<model::RunResults> partialResults{};
+        bool keptBefore = false;
+        QByteArray keptJournal{};  // its results journal, kept aside (no start has kept it yet)
     };
     const QString markedDone = QStringLiteral(
         "its sweep ended whole, but the program stopped before the step was "
@@ -126,6 +142,26 @@ TEST_F(PlanReport, ARetrySaysWhatTheEarlierAttemptDidByWhatItLeft) {
          QStringLiteral("it stopped short; nothing it left says where")},
         {"failed", StepState::Failed, results(aborted), reportText(QStringList{aborted}),
          QStringLiteral("The run did not start.")},
+        {"killed mid-sweep, its report cut, its points kept by the next start", StepState::Running, std::nullopt,
+         reportText(std::nullopt).left(12),
+         QStringLiteral("it stopped short: ") + killed + QStringLiteral(". Not tested: ") + untested +
+             QStringLiteral("."),
+         results(killed, untested)},
+        {"killed mid-sweep, its report cut, the partial results an earlier attempt's", StepState::Running, std::nullopt,
+         reportText(std::nullopt).left(12), QStringLiteral("it stopped short; nothing it left says where"),
+         results(killed, untested), true},
+        {"killed before its first point, its report closed by the next start", StepState::Running, std::nullopt,
+         reportText(
+             QStringList{beforeFirstPoint, model::kNotTestedEvent + QStringLiteral(": 10.000 MHz to 30.000 MHz")}),
+         QStringLiteral("it stopped short: ") + beforeFirstPoint +
+             QStringLiteral(". Not tested: 10.000 MHz to 30.000 MHz.")},
+        {"killed mid-sweep, its report cut, its journal no start kept", StepState::Running, std::nullopt,
+         reportText(std::nullopt).left(12),
+         QStringLiteral("it stopped short: Test stopped before its end at 30.000 MHz: the program ended after the "
+                        "last point measured (killed, crashed or its power cut); its points are kept in its "
+                        "results journal \"") +
+             kept(".journal") + QStringLiteral("\". Not tested: above 30.000 MHz to 40.000 MHz."),
+         std::nullopt, false, journalOf(results())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,8 +176,14 @@ TEST_F(PlanReport, ARetrySaysWhatTheEarlierAttemptDidByWhatItLeft) {
             left << laid(kept(".csv"), *c.keptResults);
             names << kept(".csv");
         }
+        if (!c.keptJournal.isEmpty()) {
+            left << laid(kept(".journal"), QString::fromLatin1(c.keptJournal));
+            names << kept(".journal");
+        }
         model::StepProgress before;
         before.state = c.state;
+        before.started = QDateTime::currentDateTime().addSecs(c.keptBefore ? 3600 : -3600);
+        if (c.partialResults) laid(QStringLiteral("Two - one partial results ") + kStamp + ".csv", *c.partialResults);
         if (c.state == StepState::Failed) before.why = QStringLiteral("The run did not start.");
         const QString said = earlierAttemptText(before, left, report());
         const QString expected =

@@ -73,6 +73,11 @@ public:
         }
         return !idle();
     }
+    void setStartDelay(int seconds) override {
+        // the window's pair of start delays, the test's first
+        form().check(QStringLiteral("chkStartDelay"), 0)->setValue(1);
+        form().textBox(QStringLiteral("tbStartDelay"), 0)->setText(QString::number(seconds));
+    }
     bool runToFault(RunKind kind) override { return kind == RunKind::Test ? runToPoint(3) : runToPosition(2); }
     bool lastPointNext() override {
         return run().state().CalPosition == store().RadSettings.Positions && lastButOneSent(sweep());
