@@ -15,6 +15,7 @@
 #include "platform/files/fileio.h"
 #include "radiated/run/tablemaking.h"
 #include "tests/support/rowsagree.h"
+#include "tests/support/saturationwatch.h"
 
 #include <QTimer>
 
@@ -25,6 +26,13 @@
 namespace tarvo::radiated::e2e {
 namespace {
 
+using testsupport::firstCommand;
+using testsupport::inForceBefore;
+using testsupport::isRfOffCommand;
+using testsupport::isRfOnCommand;
+using testsupport::isSettingCommand;
+using Moment = testsupport::SaturationMoment;
+
 // The six points of the sweep, and the one the operator meets.
 const double kPoints[] = {80, 84, 88.2, 92.61, 97.2405, 100};
 constexpr int kPointCount = 6;
@@ -32,18 +40,6 @@ constexpr int kMet = 2;  // 88.2 MHz
 const QString kMeter2 = QStringLiteral("TarvoM42Pair");
 // The status line of a pause.
 const QString kPausedStatus = QStringLiteral("S T O P P E D    (pause)");
-
-// Where in the test the operator presses.
-enum class Moment {
-    BeforeRfOn,         // the test's start: its first frequency and level out, RF not on yet
-    AfterFrequency,     // the point's frequency out
-    AfterFirstLevel,    // the point's level out, its first reading not taken
-    AfterFirstReading,  // within the first reading: the meter has measured, the lower level not sent yet
-    AfterSecondLevel,   // the level 5.1 dB under sent, its reading not taken
-    BetweenPoints,      // the line of the point before written, the point's frequency not sent yet
-};
-const char* const kMomentNames[] = {"BeforeRfOn",        "AfterFrequency",   "AfterFirstLevel",
-                                    "AfterFirstReading", "AfterSecondLevel", "BetweenPoints"};
 
 // What the operator does in the pause.
 enum class InPause {
@@ -59,58 +55,20 @@ struct PauseCase {
     InPause inPause = InPause::Continue;
 };
 
-// A generator command's value: "#SCFR 88.2*" its MHz, "#SCLV -.8 dBm*" its dBm.
-double commandValue(const QString& command) {
-    return command.mid(6).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('*')).toDouble();
-}
-bool isFrequency(const QString& c) { return c.startsWith(QLatin1String("#SCFR ")); }
-bool isLevel(const QString& c) { return c.startsWith(QLatin1String("#SCLV ")); }
-bool isRfOn(const QString& c) { return c.startsWith(QLatin1String("#SRFO ON")); }
-bool isRfOff(const QString& c) { return c.startsWith(QLatin1String("#SRFO OFF")); }
-bool isSetting(const QString& c) { return isFrequency(c) || isLevel(c) || c.startsWith(QLatin1String("#SRFO ")); }
-qsizetype firstFrom(const QStringList& sent, qsizetype from, bool (*is)(const QString&)) {
-    for (qsizetype i = std::max<qsizetype>(from, 0); i < sent.size(); ++i)
-        if (is(sent[i])) return i;
-    return -1;
-}
-// The frequency and the level in force before command `at`.
-std::pair<double, double> inForceBefore(const QStringList& sent, qsizetype at) {
-    double mhz = 0, dbm = -200;
-    for (qsizetype i = 0; i < at && i < sent.size(); ++i) {
-        if (isFrequency(sent[i])) mhz = commandValue(sent[i]);
-        if (isLevel(sent[i])) dbm = commandValue(sent[i]);
-    }
-    return {mhz, dbm};
-}
-
-// A point line of Temp/Saturation Test.txt: frequency, Pc, Pt, Pc - Pt.
-struct SaturationRow {
-    double freq = 0, pc = 0, pt = 0, dif = 0;
-};
-QList<SaturationRow> saturationRows(const QStringList& lines) {
-    QList<SaturationRow> rows;
-    for (const QString& line : lines) {
-        const QStringList cells = line.split(QLatin1Char('\t'));
-        if (cells.size() != 6 || cells[2] != QLatin1String(" - ")) continue;
-        bool ok = false;
-        const double f = cells[0].trimmed().toDouble(&ok);
-        if (!ok) continue;  // the head lines
-        rows << SaturationRow{f, cells[1].trimmed().toDouble(), cells[3].trimmed().toDouble(),
-                              cells[5].trimmed().toDouble()};
-    }
-    return rows;
-}
-
 class SaturationBench : public RadBench {
 protected:
     QString benchText() const override { return LinearBench + QStringLiteral("[radiated]\nspread = 0\n"); }
 
     void TearDown() override {
-        if (yieldBefore_) driverlink::services().yield = yieldBefore_;
+        watch_.reset();
         RadBench::TearDown();
     }
 
-    void startCalibration() {
+    QString saturationFile() const { return path(QStringLiteral("Temp/Saturation Test.txt")); }
+
+    // The operator's calibration with its saturation test, the test watched from within once the window is
+    // open: `press` once at `moment` of the point kMet (of the test's start for BeforeRfOn).
+    void startCalibration(Moment moment, std::function<void()> press) {
         RadSetup r;
         r.stop = 100;
         r.stepPercent = 5;
@@ -121,31 +79,15 @@ protected:
         chooseBench(true);
         openCalibrationPanel();
         setText(QStringLiteral("tbMakeFile"), QStringLiteral("SATP"));
-        // the window's events come in at each yield of the driver link, the operator's press too
-        yieldBefore_ = driverlink::services().yield;
-        driverlink::services().yield = [this] {
-            look();
-            yieldBefore_();
-        };
+        watch_.emplace(*bench, kMeter2, saturationFile(), kMet, kPoints[kMet], moment, std::move(press));
         click(QStringLiteral("cmdMakeExec"));
     }
-
-    // ---- the moment, from within the test -----------------------------------------------------------------
-    // The test watched at each yield of the driver link once the calibration starts: `press` once at
-    // `moment` (of the point kMet, or of the test's start).
-    void pressAt(Moment moment, std::function<void()> press) {
-        moment_ = moment;
-        press_ = std::move(press);
-    }
-    bool pressed() const { return pressedAt_ >= 0; }
-    // The generator's commands, and the run's clock, when the operator pressed.
-    qsizetype pressedAt_ = -1;
-    qint64 pressedAtMs_ = -1;
+    bool pressed() const { return watch_ && watch_->pressed(); }
+    qsizetype pressedAt() const { return watch_ ? watch_->pressedAt() : -1; }
+    qint64 pressedAtMs() const { return watch_ ? watch_->pressedAtMs() : -1; }
 
     int meterReadings() const { return int(bench->meterReadings(kMeter2).size()); }
-    QList<SaturationRow> rowsWritten() const {
-        return saturationRows(files::readTextLines(path(QStringLiteral("Temp/Saturation Test.txt"))));
-    }
+    QList<testsupport::SaturationLine> rowsWritten() const { return testsupport::saturationLines(saturationFile()); }
 
     // ---- what the test did ---------------------------------------------------------------------------------
     // The level of point `i` the test sends first: the table's level, at the calibration level.
@@ -156,7 +98,7 @@ protected:
     }
     // Every line of the test is its point's, once, in order, and made of readings the meter took with RF on
     // at the point's frequency and level (Pc) and 5.1 dB under it (Pt): the line of a test without a pause.
-    ::testing::AssertionResult linesReadWithRfOn(const QList<SaturationRow>& rows, int expected) const {
+    ::testing::AssertionResult linesReadWithRfOn(const QList<testsupport::SaturationLine>& rows, int expected) const {
         if (rows.size() != expected) return ::testing::AssertionFailure() << rows.size() << " lines";
         const QList<testbench::BenchReading> readings = bench->meterReadings(kMeter2);
         const auto readThere = [&readings](double mhz, double dbm, double value) {
@@ -170,25 +112,20 @@ protected:
             return false;
         };
         for (int i = 0; i < rows.size(); ++i) {
-            const SaturationRow& row = rows[i];
+            const testsupport::SaturationLine& row = rows[i];
             const double level = levelOf(i);
             if (std::abs(row.freq - kPoints[i]) > 0.006)
                 return ::testing::AssertionFailure() << "line " << i << " at " << row.freq << " MHz";
             if (!readThere(kPoints[i], level, row.pc))
-                return ::testing::AssertionFailure() << row.freq << " MHz: Pc " << row.pc << " not read at " << level
-                                                     << " dBm with RF on";
+                return ::testing::AssertionFailure()
+                       << row.freq << " MHz: Pc " << row.pc << " not read at " << level << " dBm with RF on";
             if (!readThere(kPoints[i], level - 5.1, row.pt))
-                return ::testing::AssertionFailure() << row.freq << " MHz: Pt " << row.pt << " not read at "
-                                                     << level - 5.1 << " dBm with RF on";
+                return ::testing::AssertionFailure()
+                       << row.freq << " MHz: Pt " << row.pt << " not read at " << level - 5.1 << " dBm with RF on";
         }
         return ::testing::AssertionSuccess();
     }
-    // The file's line saying where the test stopped (empty: none).
-    QString stoppedLine() const {
-        for (const QString& line : files::readTextLines(path(QStringLiteral("Temp/Saturation Test.txt"))))
-            if (line.startsWith(QLatin1String("Saturation test "))) return line;
-        return {};
-    }
+    QString stoppedLine() const { return testsupport::saturationStopLine(saturationFile()); }
     // START runs a test on the calibration's table: its question names it, the test runs to its end.
     void startRunsOnTheTable() {
         EXPECT_EQ(store().RadSettings.TableName.trimmed(), "SATP");
@@ -207,62 +144,7 @@ protected:
     std::string boxes() const { return messages().join('|').toStdString(); }
 
 private:
-    void look() {
-        if (!press_ || pressed() || looking_ || !isSet(store().SatTestRunning)) return;
-        looking_ = true;
-        lookAt();
-        looking_ = false;
-    }
-    void pressNow(const QStringList& sent) {
-        pressedAt_ = sent.size();
-        pressedAtMs_ = clock.nowMs();
-        press_();
-    }
-    void lookAt() {
-        const QStringList sent = generatorCommands();
-        // the test's commands: after the calibration's end switched RF off
-        for (qsizetype i = sent.size() - 1; begun_ < 0 && i >= 0; --i)
-            if (isRfOff(sent[i])) begun_ = i + 1;
-        const QStringList test = sent.mid(begun_);
-        if (moment_ == Moment::BeforeRfOn) {
-            if (!test.filter(QRegularExpression(QStringLiteral("^#SCLV "))).isEmpty() &&
-                firstFrom(test, 0, isRfOn) < 0)
-                pressNow(sent);
-            return;
-        }
-        qsizetype at = -1;
-        for (qsizetype i = 0; i < test.size() && at < 0; ++i)
-            if (isFrequency(test[i]) && std::abs(commandValue(test[i]) - kPoints[kMet]) < 0.001) at = i;
-        if (moment_ == Moment::BetweenPoints) {
-            if (at < 0 && rowsWritten().size() == kMet) pressNow(sent);
-            return;
-        }
-        if (at < 0) return;
-        const int levels = int(test.mid(at + 1).filter(QRegularExpression(QStringLiteral("^#SCLV "))).size());
-        if (levels == 1 && readingsAtLevel_ < 0) readingsAtLevel_ = meterReadings();
-        switch (moment_) {
-            case Moment::AfterFrequency:
-                if (levels == 0) pressNow(sent);
-                return;
-            case Moment::AfterFirstLevel:
-                if (levels == 1 && meterReadings() == readingsAtLevel_) pressNow(sent);
-                return;
-            case Moment::AfterFirstReading:
-                if (levels == 1 && meterReadings() > readingsAtLevel_) pressNow(sent);
-                return;
-            case Moment::AfterSecondLevel:
-                if (levels == 2) pressNow(sent);
-                return;
-            default: return;
-        }
-    }
-
-    std::function<void()> yieldBefore_;
-    Moment moment_ = Moment::AfterFrequency;
-    std::function<void()> press_;
-    bool looking_ = false;
-    qsizetype begun_ = -1;
-    int readingsAtLevel_ = -1;
+    std::optional<testsupport::SaturationWatch> watch_;
 };
 
 class SaturationPaused : public SaturationBench, public ::testing::WithParamInterface<PauseCase> {};
@@ -314,37 +196,38 @@ TEST_P(SaturationPaused, TakesRfOffBeforeTheNextSendAndGoesOnFromThePointHeld) {
         in.continuedAt = commandCount();
         click(QStringLiteral("cmdMakePause"));
     });
-    pressAt(c.moment, [&] {
+    startCalibration(c.moment, [&] {
         click(QStringLiteral("cmdMakePause"));
         hand.start();
     });
-    startCalibration();
     ASSERT_TRUE(runUntilIdle());
     ASSERT_TRUE(pressed()) << "the moment never came: " << boxes();
     ASSERT_GE(in.atMs, 0) << "the Pause was never taken: " << boxes();
 
     const QStringList sent = generatorCommands();
-    const std::string shown = sent.mid(pressedAt_ - 2, 12).join(' ').toStdString();
+    const std::string shown = sent.mid(pressedAt() - 2, 12).join(' ').toStdString();
     // RF off before the test's next send: nothing but RF off after the press, and the pause taken within the
     // rest of the reading under way (two polls half a second apart) and the RF off
-    const qsizetype off = firstFrom(sent, pressedAt_, isRfOff);
+    const qsizetype off = firstCommand(sent, pressedAt(), isRfOffCommand);
     ASSERT_GE(off, 0) << shown;
     if (rfOnAtPress) {
-        EXPECT_EQ(firstFrom(sent, pressedAt_, isSetting), off) << "a frequency or level with RF on: " << shown;
+        EXPECT_EQ(firstCommand(sent, pressedAt(), isSettingCommand), off)
+            << "a frequency or level with RF on: " << shown;
     }
-    EXPECT_LE(in.atMs - pressedAtMs_, 2000) << "RF off long after the press";
+    EXPECT_LE(in.atMs - pressedAtMs(), 2000) << "RF off long after the press";
     // the pause: RF off at the generator, the status and the button say so, and it lasts
     ASSERT_TRUE(in.generator && in.afterAWhile);
     EXPECT_FALSE(in.generator->rfOn);
     EXPECT_FALSE(in.afterAWhile->rfOn) << "the pause left by itself";
     EXPECT_TRUE(in.status.contains(kPausedStatus)) << in.status.toStdString();
     EXPECT_EQ(in.pauseButton, "Continue");
-    const qsizetype rfOnInPause = firstFrom(sent.mid(0, in.handAt), pressedAt_, isRfOn);
-    EXPECT_LT(rfOnInPause, 0) << "RF on in the pause: " << sent.mid(pressedAt_, in.handAt - pressedAt_).join(' ').toStdString();
+    const qsizetype rfOnInPause = firstCommand(sent.mid(0, in.handAt), pressedAt(), isRfOnCommand);
+    EXPECT_LT(rfOnInPause, 0) << "RF on in the pause: "
+                              << sent.mid(pressedAt(), in.handAt - pressedAt()).join(' ').toStdString();
 
     if (c.inPause == InPause::Stop) {
         // stopped in the pause: RF never on again, and the test says where it stopped
-        EXPECT_LT(firstFrom(sent, pressedAt_, isRfOn), 0) << sent.mid(pressedAt_).join(' ').toStdString();
+        EXPECT_LT(firstCommand(sent, pressedAt(), isRfOnCommand), 0) << sent.mid(pressedAt()).join(' ').toStdString();
         EXPECT_FALSE(bench->generatorState()->rfOn);
         EXPECT_TRUE(linesReadWithRfOn(rowsWritten(), held));
         const QString at = QStringLiteral("%1 MHz").arg(kPoints[held], 0, 'f', 3);
@@ -362,7 +245,7 @@ TEST_P(SaturationPaused, TakesRfOffBeforeTheNextSendAndGoesOnFromThePointHeld) {
     }
     EXPECT_TRUE(in.pausedAfterAct) << "the pause did not hold through the operator's act";
     // the continue: the held point's frequency and level, then RF on
-    const qsizetype on = firstFrom(sent, in.continuedAt, isRfOn);
+    const qsizetype on = firstCommand(sent, in.continuedAt, isRfOnCommand);
     ASSERT_GT(on, in.continuedAt) << "RF never on again";
     const auto [mhz, dbm] = inForceBefore(sent, on);
     EXPECT_NEAR(mhz, kPoints[held], 0.001) << sent.mid(in.continuedAt, on - in.continuedAt + 1).join(' ').toStdString();
@@ -380,18 +263,17 @@ TEST_P(SaturationPaused, TakesRfOffBeforeTheNextSendAndGoesOnFromThePointHeld) {
 }
 
 std::string pauseCaseName(const ::testing::TestParamInfo<PauseCase>& info) {
-    return std::string(kMomentNames[int(info.param.moment)]) + kInPauseNames[int(info.param.inPause)];
+    return std::string(testsupport::saturationMomentName(info.param.moment)) + kInPauseNames[int(info.param.inPause)];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moments, SaturationPaused,
-    ::testing::Values(PauseCase{Moment::BeforeRfOn}, PauseCase{Moment::AfterFrequency},
-                      PauseCase{Moment::AfterFirstLevel}, PauseCase{Moment::AfterFirstReading},
-                      PauseCase{Moment::AfterSecondLevel}, PauseCase{Moment::BetweenPoints},
-                      PauseCase{Moment::AfterFirstReading, InPause::ByHand},
-                      PauseCase{Moment::AfterSecondLevel, InPause::AbortCancelled},
-                      PauseCase{Moment::AfterFirstReading, InPause::Stop}),
-    pauseCaseName);
+INSTANTIATE_TEST_SUITE_P(Moments, SaturationPaused,
+                         ::testing::Values(PauseCase{Moment::BeforeRfOn}, PauseCase{Moment::AfterFrequency},
+                                           PauseCase{Moment::AfterFirstLevel}, PauseCase{Moment::AfterFirstReading},
+                                           PauseCase{Moment::AfterSecondLevel}, PauseCase{Moment::BetweenPoints},
+                                           PauseCase{Moment::AfterFirstReading, InPause::ByHand},
+                                           PauseCase{Moment::AfterSecondLevel, InPause::AbortCancelled},
+                                           PauseCase{Moment::AfterFirstReading, InPause::Stop}),
+                         pauseCaseName);
 
 // Start Test pressed while the test reads a point: "Sure you want to FINISH?" is asked with RF off (the test's
 // own pause) and, answered Cancel, the point held gets its frequency and level back before RF on and is read
@@ -403,17 +285,17 @@ TEST_F(SaturationAsked, ToFinishAndDecliningReadsThePointHeldAgain) {
     dialogs.whenText(QStringLiteral("Sure you want")).answer(vbCancel).whileOpen([&] {
         atQuestion = bench->generatorState();
     });
-    pressAt(Moment::AfterFirstReading, [&] { click(QStringLiteral("cmdExec")); });
-    startCalibration();
+    startCalibration(Moment::AfterFirstReading, [&] { click(QStringLiteral("cmdExec")); });
     ASSERT_TRUE(runUntilIdle());
     ASSERT_TRUE(pressed()) << "the moment never came: " << boxes();
     ASSERT_TRUE(atQuestion) << "no question: " << boxes();
     EXPECT_FALSE(atQuestion->rfOn) << "the question asked with RF on";
     const QStringList sent = generatorCommands();
-    const qsizetype off = firstFrom(sent, pressedAt_, isRfOff);
+    const qsizetype off = firstCommand(sent, pressedAt(), isRfOffCommand);
     ASSERT_GE(off, 0);
-    EXPECT_EQ(firstFrom(sent, pressedAt_, isSetting), off) << sent.mid(pressedAt_, 10).join(' ').toStdString();
-    const qsizetype on = firstFrom(sent, off, isRfOn);
+    EXPECT_EQ(firstCommand(sent, pressedAt(), isSettingCommand), off)
+        << sent.mid(pressedAt(), 10).join(' ').toStdString();
+    const qsizetype on = firstCommand(sent, off, isRfOnCommand);
     ASSERT_GT(on, off) << "RF never on again";
     const auto [mhz, dbm] = inForceBefore(sent, on);
     EXPECT_NEAR(mhz, kPoints[kMet], 0.001);
@@ -428,9 +310,9 @@ TEST_F(SaturationAsked, ToFinishAndDecliningReadsThePointHeldAgain) {
 
 struct StopCase {
     const char* name;
-    bool byFault;       // the meter dies at its next reading; else the calibration button
-    int linesWritten;   // the points read whole
-    const char* how;    // "aborted by the operator"
+    bool byFault;      // the meter dies at its next reading; else the calibration button
+    int linesWritten;  // the points read whole
+    const char* how;   // "aborted by the operator"
     const char* notTestedFrom;
 };
 
@@ -438,19 +320,18 @@ class SaturationStopped : public SaturationBench, public ::testing::WithParamInt
 
 TEST_P(SaturationStopped, SaysWhereItStoppedAndLeavesTheTableChosen) {
     const StopCase& c = GetParam();
-    pressAt(Moment::AfterFirstLevel, [&] {
+    startCalibration(Moment::AfterFirstLevel, [&] {
         if (c.byFault)
             ASSERT_TRUE(bench->set(kMeter2 + QStringLiteral(".die-after"), QString::number(meterReadings())));
         else
             click(QStringLiteral("cmdMakeExec"));
     });
-    startCalibration();
     ASSERT_TRUE(runUntilIdle());
     ASSERT_TRUE(pressed()) << "the moment never came: " << boxes();
     const QStringList sent = generatorCommands();
     // RF off by the test's end, never on after
-    EXPECT_LT(firstFrom(sent, firstFrom(sent, pressedAt_, isRfOff), isRfOn), 0)
-        << sent.mid(pressedAt_).join(' ').toStdString();
+    EXPECT_LT(firstCommand(sent, firstCommand(sent, pressedAt(), isRfOffCommand), isRfOnCommand), 0)
+        << sent.mid(pressedAt()).join(' ').toStdString();
     EXPECT_TRUE(rfLastOff());
     EXPECT_TRUE(linesReadWithRfOn(rowsWritten(), c.linesWritten));
     const QString at = QStringLiteral("%1 MHz").arg(kPoints[kMet], 0, 'f', 3);
@@ -469,14 +350,14 @@ TEST_P(SaturationStopped, SaysWhereItStoppedAndLeavesTheTableChosen) {
     if (!c.byFault) startRunsOnTheTable();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stops, SaturationStopped,
-    ::testing::Values(
-        // the point under way is read whole first
-        StopCase{"ByTheCalibrationButton", false, kMet + 1, "aborted by the operator", "92.610 MHz"},
-        // the point the meter died in is not written
-        StopCase{"ByAMetersFault", true, kMet, "stopped by a fault", "88.200 MHz"}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stops, SaturationStopped,
+                         ::testing::Values(
+                             // the point under way is read whole first
+                             StopCase{"ByTheCalibrationButton", false, kMet + 1, "aborted by the operator",
+                                      "92.610 MHz"},
+                             // the point the meter died in is not written
+                             StopCase{"ByAMetersFault", true, kMet, "stopped by a fault", "88.200 MHz"}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarvo::radiated::e2e
