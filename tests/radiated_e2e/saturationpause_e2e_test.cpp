@@ -14,6 +14,7 @@
 
 #include "platform/files/fileio.h"
 #include "radiated/run/tablemaking.h"
+#include "shell/progresswindow.h"
 #include "tests/support/rowsagree.h"
 #include "tests/support/saturationwatch.h"
 
@@ -158,7 +159,7 @@ TEST_P(SaturationPaused, TakesRfOffBeforeTheNextSendAndGoesOnFromThePointHeld) {
     struct InThePause {
         qint64 atMs = -1;
         std::optional<testbench::GeneratorState> generator, afterAWhile;
-        QString status, pauseButton;
+        QString status, pauseButton, progressWindow;
         bool pausedAfterAct = false;
         qsizetype handAt = -1, continuedAt = -1;
     } in;
@@ -171,6 +172,7 @@ TEST_P(SaturationPaused, TakesRfOffBeforeTheNextSendAndGoesOnFromThePointHeld) {
             in.generator = bench->generatorState();
             in.status = caption(QStringLiteral("lbStatus"), 1);
             in.pauseButton = caption(QStringLiteral("cmdMakePause"));
+            if (shell::ProgressWindow* open = shell::openWaitingUi()) in.progressWindow = open->labelText();
             return;
         }
         if (clock.nowMs() < in.atMs + 3000) return;
@@ -221,6 +223,7 @@ TEST_P(SaturationPaused, TakesRfOffBeforeTheNextSendAndGoesOnFromThePointHeld) {
     EXPECT_FALSE(in.afterAWhile->rfOn) << "the pause left by itself";
     EXPECT_TRUE(in.status.contains(kPausedStatus)) << in.status.toStdString();
     EXPECT_EQ(in.pauseButton, "Continue");
+    EXPECT_EQ(in.progressWindow, QStringLiteral("Paused @ %1 MHz").arg(kPoints[held], 0, 'f', 3));
     const qsizetype rfOnInPause = firstCommand(sent.mid(0, in.handAt), pressedAt(), isRfOnCommand);
     EXPECT_LT(rfOnInPause, 0) << "RF on in the pause: "
                               << sent.mid(pressedAt(), in.handAt - pressedAt()).join(' ').toStdString();
