@@ -259,8 +259,8 @@ public:
     // Such a step is under way (runcontrols.h StepTakingPauses): a pause, and the Abort Test's pause for
     // its question, are the step's own; the level the step holds or sends next, which the continue of
     // such a pause brings back (never a level the step has left, which a search may have found failing),
-    // and the frequency of its next point where it moves on to one (the saturation test: none, the
-    // frequency held).
+    // and the frequency of the point it goes to next where it moves on to one (the saturation test's;
+    // unset: the frequency held).
     bool stepTakesPauses = false;
     std::optional<float> stepLevelDbm;
     std::optional<float> stepFreqMhz;
