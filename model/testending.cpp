@@ -219,6 +219,10 @@ QString untestedText(const std::vector<TestSpan>& spans, int current, float endM
     return parts.join(QStringLiteral(", "));
 }
 
+QString spanFromText(float fromMhz, float toMhz) {
+    return spanText(fromMhz, TestSpan{.startMhz = fromMhz, .stopMhz = toMhz, .label = {}});
+}
+
 QString calibrationEndText(const QString& how, const TestSpan& sweep) {
     return how + QStringLiteral(" (the sweep set from %1 to %2)").arg(mhzText(sweep.startMhz), mhzText(sweep.stopMhz));
 }

@@ -109,6 +109,9 @@ std::vector<TestSpan> testSpansAsSet(const TestSettings& s);
 // point was measured whole) is no part of it: the rest begins above it ("above 112.568 MHz to 200.000
 // MHz"), and a span measured to its stop has no rest. Empty without spans, or when nothing is left.
 QString untestedText(const std::vector<TestSpan>& spans, int current, float endMhz, const RunResults& results);
+// The part of a sweep from `fromMhz` to its stop `toMhz`, as "Not tested" names it: "88.200 MHz to 100.000 MHz"
+// (the one frequency where they are the same).
+QString spanFromText(float fromMhz, float toMhz);
 // Whether the results hold a row of `span` at `mhz` (to the kHz the generator is sent) that tells the EUT's
 // state there: a row where its monitor failed does not, so that frequency was not tested.
 bool recordedIn(const RunResults& results, const TestSpan& span, float mhz);

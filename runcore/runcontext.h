@@ -250,20 +250,25 @@ public:
     // runcontrols.h pauseWithinStep): the step's frequency and the level its next send sets, which the
     // continue sends before RF on whatever the operator stepped by hand (never the level held at the
     // pause: a search's level that failed), the run's frequency and level in force, the phase the step
-    // ran in, and whether the operator has continued.
+    // ran in, whether the operator has continued, and whether the step was stopped in its pause (it ends
+    // there, RF off: the calibration button in the saturation test's pause).
     struct StepPause {
         float freqMhz = 0;
         std::optional<float> levelDbm;
         float curFreq = 0, curLevel = 0;
         RunPhase phase = RunPhase::Idle;
         bool continued = false;
+        bool stopped = false;
     };
     std::optional<StepPause> stepPause;
     // Such a step is under way (runcontrols.h StepTakingPauses): a pause, and the Abort Test's pause for
     // its question, are the step's own; the level the step holds or sends next, which the continue of
-    // such a pause brings back (never a level the step has left, which a search may have found failing).
+    // such a pause brings back (never a level the step has left, which a search may have found failing),
+    // and the frequency of the point it goes to next where it moves on to one (the saturation test's;
+    // unset: the frequency held).
     bool stepTakesPauses = false;
     std::optional<float> stepLevelDbm;
+    std::optional<float> stepFreqMhz;
     // A calibration's pause (runcontrols.h pauseRun): the frequency and level the generator held, the run's
     // frequency and level in force then, and whether the point held had its row already (its next frequency
     // not sent yet). The continue sends that frequency and level again before RF on, whatever went out by

@@ -59,10 +59,11 @@ bool heldFieldBack(RunContext& ctx, const Held& held) {
     return !held.levelDbm || (!ended(ctx.link().setLevel(*held.levelDbm)) && !ctx.runEnded(step));
 }
 
-// The pause for the Abort Test's question, taken within a step that takes its own pauses: the step's
-// frequency and the level it holds (the step is played again once it goes on).
+// The pause taken within a step that takes its own pauses (its own, or the Abort Test's question's): the
+// step's frequency (the one of the point it goes to next, where it moves on to one) and the level it sends
+// next or holds (the step is played again once it goes on).
 RunContext::StepPause stepPauseHere(const RunContext& ctx, std::optional<float> nextLevelDbm) {
-    return {.freqMhz = ctx.link().lastSentFrequency(),
+    return {.freqMhz = ctx.stepFreqMhz.value_or(ctx.link().lastSentFrequency()),
             .levelDbm = nextLevelDbm,
             .curFreq = ctx.store().CurFreq,
             .curLevel = ctx.store().CurLevel,
@@ -88,6 +89,25 @@ RunContext::CalibrationHold holdOf(const RunContext& ctx) {
 // point at its stop frequency.
 bool pointLeftInSweep(const RunContext& ctx) {
     return ctx.settings().CWOn != 0 || ctx.store().NextFreq < ctx.settings().StopFreq;
+}
+
+// The pause of a step stopped in it, taken back without a continue: RF stays off (off again where the
+// operator switched it on by hand), the operator's controls of the pause go and the pause buttons read
+// "Pause" again; the progress's time runs on until the step says how it ended.
+void pauseTakenBack(RunContext& ctx) {
+    Form& w = ctx.form();
+    GlobalStore& g = ctx.store();
+    w.setEnabled(QStringLiteral("TimerFieldMeter"), false);
+    shell::closeEventLog();
+    if (ctx.link().rfIsOn()) goesOn(ctx.link().rfOff());  // the step ends with RF off whatever this answers
+    g.TestPaused = kFalse;
+    g.PauseRequest = kFalse;
+    w.setCaption(QStringLiteral("cmdPause"), QStringLiteral("Pause"));
+    w.setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
+    manualControlsOff(w);
+    if (!ctx.progress().begun()) return;
+    ctx.progress().resume();
+    showProgress(w, ctx.progress());
 }
 
 }  // namespace
@@ -125,8 +145,10 @@ void pauseRun(RunContext& ctx, const PauseRules& rules) {
     for (StepTimer timer : {StepTimer::Dwell, StepTimer::Probe, StepTimer::Continue})
         w.setEnabled(QLatin1String(timerName(timer)), false);
     if (rules.beforePause) rules.beforePause();
-    const bool calibrating = isSet(g.MakingTable);
-    if (calibrating) ctx.calibrationHold = holdOf(ctx);
+    // the saturation test's pause is a calibration's too; it is the test's own to continue (into the step)
+    const bool stage = pausedWithinStage(ctx);
+    const bool calibrating = isSet(g.MakingTable) || stage;
+    if (calibrating && !stage) ctx.calibrationHold = holdOf(ctx);
     const bool withLog = !calibrating && !isSet(g.AbortRequest);
     if (!calibrating) w.setEnabled(QStringLiteral("TimerLoggin"), false);
     if (withLog && rules.prepareEventLog) {
@@ -152,8 +174,10 @@ void pauseRun(RunContext& ctx, const PauseRules& rules) {
     w.setCaption(QStringLiteral("cmdPause"), QStringLiteral("Continue"));
     w.setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Continue"));
     // a test's pause is left by its Continue or its Abort Test, also while the event log is open
-    w.setEnabled(QStringLiteral("cmdPause"), !calibrating);
-    w.setEnabled(QStringLiteral("cmdExec"), !calibrating);
+    if (!stage) {
+        w.setEnabled(QStringLiteral("cmdPause"), !calibrating);
+        w.setEnabled(QStringLiteral("cmdExec"), !calibrating);
+    }
     showFreqSpin(w, true);
     showLevelSpin(w, true);
     w.setEnabled(QStringLiteral("cmdRF"), true);
@@ -170,6 +194,7 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     const RunContext::StepMark step = ctx.mark();
     auto ended = [&] { return ctx.runEnded(step); };
     const bool intoStep = ctx.stepPause.has_value();
+    const bool stage = pausedWithinStage(ctx);
     // the point held was read before the pause: RF comes back with the next point, not on this one
     const bool rfWithNextPoint = ctx.rfWithNextPoint && !intoStep;
     // ... and with no point left nothing goes out at the point read: the run's next step ends the sweep
@@ -199,8 +224,10 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     g.TestPaused = kFalse;
     w.setCaption(QStringLiteral("cmdPause"), QStringLiteral("Pause"));
     w.setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
-    w.setEnabled(QStringLiteral("cmdPause"), true);
-    w.setEnabled(QStringLiteral("cmdExec"), true);
+    if (!stage) {
+        w.setEnabled(QStringLiteral("cmdPause"), true);
+        w.setEnabled(QStringLiteral("cmdExec"), true);
+    }
     if (!rules.continueStatus.isEmpty()) status(rules, rules.continueStatus);
     showFreqSpin(w, false);
     showLevelSpin(w, false);
@@ -216,7 +243,7 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     w.setEnabled(QStringLiteral("cmdMeasures"), false);
     if (rules.resumeAfterStates) rules.resumeAfterStates();
     if (ended()) return false;
-    if (!isSet(g.MakingTable)) {
+    if (!isSet(g.MakingTable) && !stage) {
         if (forms::Control* pause = w.find(QStringLiteral("cmdPause")); pause && pause->enabled()) pause->setFocus();
         w.setEnabled(QStringLiteral("TimerLoggin"), true);
         if (rules.blanksMonitorAtContinue) w.setCaption(QStringLiteral("lbMonitorMeas"), QStringLiteral("-----"));
@@ -263,16 +290,25 @@ bool pauseWithinStep(RunContext& ctx, driverlink::RunHooks& run, float nextLevel
         run.setPause();
     }
     const RunPhase stepping = ctx.stepPause ? ctx.stepPause->phase : ctx.phase();
-    // the operator has the bench until the Continue (continueRun) or the end of the run
-    while (ctx.isPaused() && ctx.stepPause && !ctx.stepPause->continued && !ctx.runEnded(step)) {
+    // the operator has the bench until the Continue (continueRun), the step's stop or the end of the run
+    while (ctx.isPaused() && ctx.stepPause && !ctx.stepPause->continued && !ctx.stepPause->stopped &&
+           !ctx.runEnded(step)) {
         Wait(kStepPausePollMs);
         DoEventsOnce();
     }
+    const bool stopped = ctx.stepPause && ctx.stepPause->stopped && !ctx.stepPause->continued;
     ctx.stepPause.reset();
     if (ctx.runEnded(step)) return false;
-    ctx.setPhase(stepping);  // the continue left the run to the step
-    return true;
+    if (stopped) pauseTakenBack(ctx);
+    ctx.setPhase(stepping);  // the continue (or the stop) left the run to the step
+    return !stopped;
 }
+
+void stopStepInItsPause(RunContext& ctx) {
+    if (ctx.stepPause) ctx.stepPause->stopped = true;
+}
+
+bool pausedWithinStage(const RunContext& ctx) { return ctx.stepPause && ctx.stepPause->phase == RunPhase::MakingTable; }
 
 bool waitHearingOperator(RunContext& ctx, double ms) {
     const RunContext::StepMark step = ctx.mark();
@@ -338,7 +374,8 @@ AbortAnswer askToFinish(RunContext& ctx, driverlink::RunHooks& run, const Finish
 }
 
 void offerContinueOnPauseButton(const RunContext& ctx) {
-    if (ctx.isPaused() && !isSet(ctx.store().MakingTable)) ctx.form().setEnabled(QStringLiteral("cmdPause"), true);
+    if (ctx.isPaused() && !isSet(ctx.store().MakingTable) && !pausedWithinStage(ctx))
+        ctx.form().setEnabled(QStringLiteral("cmdPause"), true);
 }
 
 void manualControlsOff(Form& w) {

@@ -72,14 +72,22 @@ bool continueRun(RunContext& ctx, const PauseRules& rules);
 //   if (!runcore::continueRun(ctx_, rules)) return;
 //   if (runcore::levelHeldPointAgain(ctx_)) return;
 bool levelHeldPointAgain(RunContext& ctx);
-// A pause asked during a step that lets events run between its own sends (a threshold search): taken
-// there, before the step's next send, as the run's Pause takes it (`run`'s setPause: RF off first, the
-// Pause row and the event log at the frequency and level held); the step waits in it. The operator's
-// Continue sends the step's frequency and `nextLevelDbm`, the level of the step's next send, then RF on,
-// and the step goes on where it was (true; at once when no pause is asked). A step the Abort Test's
-// question paused, whose continue the interlock refused, waits here in that pause too. False when the run
-// ended in the pause (Abort Test, a failure).
+// A pause asked during a step that lets events run between its own sends (a threshold search, the
+// saturation test): taken there, before the step's next send, as the run's Pause takes it (`run`'s
+// setPause: RF off first, the Pause row and the event log at the frequency and level held); the step waits
+// in it. The operator's Continue sends the step's frequency (the frequency held, or the one of the point
+// the step goes to next: RunContext::stepFreqMhz) and `nextLevelDbm`, the level of the step's next send,
+// then RF on, and the step goes on where it was (true; at once when no pause is asked). A step the Abort
+// Test's question paused, whose continue the interlock refused, waits here in that pause too. False when
+// the run ended in the pause (Abort Test, a failure), or the step was stopped in it (stopStepInItsPause:
+// the pause's controls taken back, RF off, nothing sent).
 bool pauseWithinStep(RunContext& ctx, driverlink::RunHooks& run, float nextLevelDbm);
+// The step waiting in its pause (pauseWithinStep) is stopped there: it ends without a continue, RF off.
+void stopStepInItsPause(RunContext& ctx);
+// The run is paused within the stage a calibration runs once its sweep has ended (the amplifier saturation
+// test, saturationstage.h). That pause is a calibration's (RF off, no event log), and neither it nor its
+// continue touches the test's Start and Pause buttons: they stay as the stage has them.
+bool pausedWithinStage(const RunContext& ctx);
 // Such a step under way, while it lives: a pause is taken within it (pauseWithinStep), and the Abort
 // Test's question pauses it as its own pause, so that a declined Abort gives the step its own frequency and
 // level back (RF on: RunContext::stepLevelDbm, which the step keeps up to date) and the step goes on.
@@ -89,6 +97,7 @@ public:
     ~StepTakingPauses() {
         ctx_.stepTakesPauses = was_;
         ctx_.stepLevelDbm.reset();
+        ctx_.stepFreqMhz.reset();
     }
     StepTakingPauses(const StepTakingPauses&) = delete;
     StepTakingPauses& operator=(const StepTakingPauses&) = delete;

@@ -103,6 +103,12 @@ void stagePointDone(RunContext& ctx) {
     showRunProgress(ctx);
 }
 
+void stopStageProgress(RunContext& ctx) {
+    if (!ctx.progress().begun()) return;
+    ctx.progress().stop();
+    showRunProgress(ctx);
+}
+
 void nextResultPass(RunContext& ctx, int index) {
     if (!ctx.progress().begun()) return;
     ctx.progress().startPass(index);

@@ -31,9 +31,11 @@ struct RecordedPoint;
 void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes);
 // A stage after the run's points that has a progress of its own, the run's results kept: the amplifier
 // saturation test counts its points from its start (PassKind::Saturation); each point measured counts
-// one (stagePointDone). The end of the run (finishResults) finishes it.
+// one (stagePointDone). The end of the run (finishResults) finishes it; a stage stopped before its last
+// point stops it there (stopStageProgress), and the end leaves it so.
 void beginStageProgress(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes);
 void stagePointDone(RunContext& ctx);
+void stopStageProgress(RunContext& ctx);
 // The run moves on to pass `index` (from 0): a new calibration position or multi-scan row.
 void nextResultPass(RunContext& ctx, int index);
 // A measured point: added to the results and counted as done, its frequency and level as the generator

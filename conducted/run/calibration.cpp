@@ -16,6 +16,7 @@
 #include "runcore/runend.h"
 #include "runcore/runfiles.h"
 #include "runcore/runresults.h"
+#include "runcore/saturationstage.h"
 #include "runcore/tablefolder.h"
 #include "store/store.h"
 #include "windows/boxrules.h"
@@ -63,10 +64,22 @@ void Calibration::makeFileClick() {
 // ---- start and abort --------------------------------------------------------------------------------------------
 
 void Calibration::makeExecClick() {
+    // while the saturation test runs the button only stops it
+    if (runcore::saturationTestRuns(ctx_)) {
+        runcore::stopSaturationTest(ctx_);
+        return;
+    }
     if (ctx_.isOn())
         abortCalibration();
     else
         startCalibration();
+}
+
+void Calibration::makePauseClick() {
+    if (runcore::saturationTestRuns(ctx_))
+        runcore::pressSaturationPause(ctx_, run_);
+    else
+        run_.setPause();
 }
 
 void Calibration::startCalibration() {

@@ -7,6 +7,7 @@
 #include "model/levelling.h"
 #include "runcore/eutwatch.h"
 #include "runcore/interlock.h"
+#include "runcore/saturationstage.h"
 #include "store/store.h"
 
 namespace tarvo::conducted {
@@ -33,10 +34,11 @@ void ConductedRun::attachHandlers() {
     w_.onClick("cmdExec", ctx.asStep([&start] { start.execClick(); }));
     w_.onGotFocus("cmdExec", [&start](int) { start.execGotFocus(); });
     w_.onClick("cmdPause", ctx.asStep([this] { parts_.pauseEnd.pauseClick(); }));
-    // a calibration's Pause and Abort Cal are taken between its steps
-    w_.onClick("cmdMakePause", ctx.betweenSteps([this] { setPause(); }));
-    w_.onClick("cmdMakeExec",
-               ctx.betweenSteps([&cal] { cal.makeExecClick(); }, {}, runcore::RunContext::HeldAct::WhileOn));
+    // a calibration's Pause and Abort Cal are taken between its steps; the saturation test hears both
+    const auto saturationTestOn = [&ctx] { return runcore::saturationTestRuns(ctx); };
+    w_.onClick("cmdMakePause", ctx.betweenSteps([&cal] { cal.makePauseClick(); }, saturationTestOn));
+    w_.onClick("cmdMakeExec", ctx.betweenSteps([&cal] { cal.makeExecClick(); }, saturationTestOn,
+                                               runcore::RunContext::HeldAct::WhileOn));
     w_.onClick("cmdMakeFile", [&cal] { cal.makeFileClick(); });
     w_.onClick("cmdMeasures", [&controls] { controls.measuresClick(); });
     w_.onClick("cmdRF", [&controls] { controls.rfClick(); });

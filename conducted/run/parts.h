@@ -9,6 +9,7 @@
 #include "runcore/runcontext.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
+#include "runcore/saturationstage.h"
 
 #include <QString>
 
@@ -138,6 +139,7 @@ public:
     using RunPart::RunPart;
     void makeFileClick();
     void makeExecClick();
+    void makePauseClick();
     void CondPrepareCalibration();
     void FillCalVectorHead();
     void CondPlotMeasuredPoint(float freq, float level, float first, float second);
@@ -175,7 +177,8 @@ public:
 
 private:
     QString reportPath_;
-    void offerSaturationTest();
+    // The status line of a saturation test stopped before its last point (empty: none stopped).
+    QString offerSaturationTest();
 };
 
 // The points a run records from its readings: a table-level test step, an accepted current-probe step;
@@ -243,12 +246,20 @@ QString saturationFile();
 class SaturationTest : public RunPart {
 public:
     using RunPart::RunPart;
-    bool CondSaturationTest();
-    bool CondSaturationPoint(float freq, float level);
+    // Every point tested and passed; `stopped`: the status line of a test stopped before its last point
+    // (its button, an abort, a fault), empty for one that ran to its end.
+    struct Outcome {
+        bool passed = false;
+        QString stopped;
+    };
+    Outcome CondSaturationTest();
+    // One point, its line written: whether it passed; none when the test stopped within it (nothing
+    // written). A point a pause or an RF off met is read again from its frequency.
+    std::optional<bool> CondSaturationPoint(float freq, float level, runcore::SaturationStage& stage);
 
 private:
-    bool startAt(float freq, float level);
-    void tellResult(bool passed);
+    bool startAt(runcore::SaturationStage& stage, float freq, float level);
+    void tellResult(bool failedPoint, const std::optional<QString>& stoppedStatus);
 };
 
 // All the parts of a run, made in this order by the run.

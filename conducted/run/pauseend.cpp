@@ -15,6 +15,7 @@
 #include "runcore/interlock.h"
 #include "runcore/runend.h"
 #include "runcore/runresults.h"
+#include "runcore/saturationstage.h"
 #include "shell/eventlog.h"
 #include "store/store.h"
 
@@ -41,7 +42,9 @@ runcore::PauseRules PauseAndEnd::pauseRules() {
 }
 
 void PauseAndEnd::setPause() {
-    if (phase() == RunPhase::Idle || phase() == RunPhase::Ending || phase() == RunPhase::MakingTable) return;
+    if (phase() == RunPhase::Idle || phase() == RunPhase::Ending) return;
+    // once its sweep has ended a calibration pauses only within its saturation test
+    if (phase() == RunPhase::MakingTable && !runcore::pausedWithinStage(ctx_)) return;
     if (ctx_.isPaused()) {
         continueRun();
         return;
@@ -240,9 +243,9 @@ void PauseAndEnd::CondEndRun() {
 void PauseAndEnd::abortForExit() {
     if (!ctx_.isOn()) return;
     GlobalStore& g = ctx_.store();
-    if (phase() == RunPhase::MakingTable) {
-        // the run has ended already; a saturation test stops at its next point, RF off
-        g.SatTestRunning = kFalse;
+    if (phase() == RunPhase::MakingTable || runcore::pausedWithinStage(ctx_)) {
+        // the run has ended already; a saturation test stops at its next point (at once in its pause), RF off
+        runcore::stopSaturationTest(ctx_);
         return;
     }
     // A window or program that goes ends its run as Abort does: a calibration keeps what it measured

@@ -11,6 +11,7 @@
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
 #include "runcore/runresults.h"
+#include "runcore/saturationstage.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
 
@@ -33,13 +34,12 @@ QString pointLine(const QString& freq, const QString& pc, const QString& pt, con
 
 QString saturationFile() { return files::programPath(QStringLiteral("\\Temp\\CondVx Saturation Test.txt")); }
 
-bool SaturationTest::CondSaturationTest() {
+SaturationTest::Outcome SaturationTest::CondSaturationTest() {
     GlobalStore& g = ctx_.store();
     const model::CondCalVector& v = g.CondCalVectorData;
     const std::array<qint16, model::TablePoints>& points = g.CondTableData.Levels;
     const model::CalGrid grid{v.StartFreq, v.StopFreq, v.Step, v.StepType != 0};
-    const runcore::RunContext::StepMark endings = ctx_.mark();
-    auto failedLink = [&] { return ctx_.failureToldSince(endings); };
+    const auto levelAt = [&points](int i) { return float(points[std::size_t(i)]) / 10.0f; };
 
     shell::ProgressWindow* waiting = shell::WaitingUi();
     waiting->SetLimit(vb::CInt(v.StartFreq), vb::CInt(v.StopFreq));
@@ -65,84 +65,98 @@ bool SaturationTest::CondSaturationTest() {
         false);
 
     float f = v.StartFreq;
-    bool passed = true;
-    runcore::beginStageProgress(ctx_, runcore::PassKind::Saturation, {{int(grid.points().size()), 0}});
-    if (!startAt(f, float(points[0]) / 10.0f)) g.SatTestRunning = kFalse;
-    for (int i = 0; isSet(g.SatTestRunning) && i < model::TablePoints; ++i) {
+    bool failedPoint = false, ranToItsEnd = false;
+    runcore::SaturationStage stage(ctx_, run_, int(grid.points().size()), v.StopFreq);
+    stage.heading(f, levelAt(0));
+    bool goesOn = startAt(stage, f, levelAt(0));
+    for (int i = 0; goesOn && i < model::TablePoints; ++i) {
         DoEventsOnce();
         if (shell::ProgressWindow* open = shell::openWaitingUi()) {
             open->SetValue(vb::CInt(f));
             open->SetLabel(QStringLiteral("Test @ ") + vb::Format(f, QStringLiteral("###0.000")) +
                            QStringLiteral(" MHz"));
         }
-        passed = CondSaturationPoint(f, float(points[std::size_t(i)]) / 10.0f) && passed;
-        runcore::stagePointDone(ctx_);
-        // a communication error ends the test: RF off, failed, the table is saved all the same
-        if (failedLink()) {
-            g.SatTestRunning = kFalse;
-            passed = false;
-        }
+        // a communication error ends the test (RF off, the table saved all the same), as its button does
+        const std::optional<bool> passed = CondSaturationPoint(f, levelAt(i), stage);
+        if (!passed) break;
+        if (!*passed) failedPoint = true;
+        stage.pointDone();
         const float tested = f;
         f = grid.next(f);
         if (f > v.StopFreq) f = v.StopFreq;
+        ranToItsEnd = !(tested < v.StopFreq) || i + 1 == model::TablePoints;
+        if (!ranToItsEnd) stage.heading(f, levelAt(i + 1));
         DoEventsOnce();
-        if (!(tested < v.StopFreq)) break;
+        // the calibration button stops the test once the point under way is read
+        goesOn = !ranToItsEnd && runcore::saturationTestRuns(ctx_);
     }
     shell::closeWaitingUi();
     // RF off at the end of the test whatever came before
     runcore::goesOn(ctx_.link().rfOff());
+    const std::optional<QString> stopped = stage.end(ranToItsEnd);
+    if (stopped) model::AppendToFile(path, *stopped, false);
     model::AppendToFile(path, QStringLiteral("\r\n"), false);
-    if (failedLink()) passed = false;
-    tellResult(passed);
+    tellResult(failedPoint, stopped ? std::optional(stage.stoppedStatus()) : std::nullopt);
     g.SatTestRunning = kFalse;
     if (auto* cal = w_.find(QStringLiteral("cmdMakeExec"))) cal->setCaption(QStringLiteral("Start Cal"));
-    return passed;
+    return {.passed = ranToItsEnd && !failedPoint, .stopped = stopped ? stage.stoppedStatus() : QString()};
 }
 
-// The first point, then RF on: a failure on the way ends the test there, RF never on after it.
-bool SaturationTest::startAt(float freq, float level) {
-    const runcore::RunContext::StepMark endings = ctx_.mark();
+// The first point, then RF on: a failure on the way ends the test there, RF never on after it; a pause
+// taken here has put RF on with its continue.
+bool SaturationTest::startAt(runcore::SaturationStage& stage, float freq, float level) {
     driverlink::DriverLink& link = ctx_.link();
-    if (link.setFreq(freq, true) != driverlink::Outcome::Done) return false;
-    if (link.setLevel(level) != driverlink::Outcome::Done) return false;
-    Wait(10);
-    (void)link.powerMeterReading(true);  // the first reading, shown
-    return !ctx_.failureToldSince(endings) && link.rfOn() == driverlink::Outcome::Done;
+    for (;;) {
+        if (!stage.pointBegins()) return false;
+        if (link.setFreq(freq, true) != driverlink::Outcome::Done) return false;
+        if (stage.interrupted()) continue;
+        if (link.setLevel(level) != driverlink::Outcome::Done) return false;
+        Wait(10);
+        (void)link.powerMeterReading(true);  // the first reading, shown
+        if (stage.interrupted()) continue;
+        return link.rfIsOn() || link.rfOn() == driverlink::Outcome::Done;
+    }
 }
 
-void SaturationTest::tellResult(bool passed) {
-    if (passed) {
+// The status line and, when a point failed, the box; a test stopped before its last point says where.
+void SaturationTest::tellResult(bool failedPoint, const std::optional<QString>& stoppedStatus) {
+    if (!failedPoint && !stoppedStatus) {
         run_.SetStatus(QStringLiteral("   END SATURATION TEST ") + kBlanks20);
         return;
     }
     driverlink::LockFormControls(w_, true, ctx_.store().KeepEnabledNames);
-    run_.SetStatus(QStringLiteral("   FAILED SATURATION TEST ") + kBlanks20);
+    run_.SetStatus(stoppedStatus.value_or(QStringLiteral("   FAILED SATURATION TEST ") + kBlanks20));
+    if (!failedPoint) return;
     MsgBox(QStringLiteral("Amplifer not suitable for testing.") + QStringLiteral("\r\n") +
                QStringLiteral("See \\Temp\\CondVx Saturation Test.txt for detail."),
            vbCritical, DefaultMsgTitle);
 }
 
-bool SaturationTest::CondSaturationPoint(float freq, float level) {
-    const runcore::RunContext::StepMark endings = ctx_.mark();
-    run_.SetStatus(QStringLiteral("   SATURATION TEST ") + kBlanks20);
-    if (runcore::ended(ctx_.link().setFreq(freq, true))) return false;
-    if (runcore::ended(ctx_.link().setLevel(level))) return false;
-    const float pt = ctx_.link().powerMeterReading(true).legacy();
-    if (ctx_.failureToldSince(endings)) return false;
-    const float higher = static_cast<float>(double(level) + 5.1);
-    const QString f = number(freq);
-    if (higher > ctx_.settings().GenMaxLevel) {
-        // the generator's maximum is never exceeded: the point fails unmeasured
-        const QString none = vb::RSetK(QStringLiteral("-----"), 10);
-        model::AppendToFile(saturationFile(), pointLine(f, none, number(pt), none), false);
-        return false;
+std::optional<bool> SaturationTest::CondSaturationPoint(float freq, float level, runcore::SaturationStage& stage) {
+    driverlink::DriverLink& link = ctx_.link();
+    for (;;) {
+        run_.SetStatus(QStringLiteral("   SATURATION TEST ") + kBlanks20);
+        if (!stage.pointBegins()) return std::nullopt;
+        if (runcore::ended(link.setFreq(freq, true))) return std::nullopt;
+        if (stage.interrupted()) continue;
+        if (runcore::ended(link.setLevel(level))) return std::nullopt;
+        const float pt = link.powerMeterReading(true).legacy();
+        if (stage.interrupted()) continue;
+        const float higher = static_cast<float>(double(level) + 5.1);
+        const QString f = number(freq);
+        if (higher > ctx_.settings().GenMaxLevel) {
+            // the generator's maximum is never exceeded: the point fails unmeasured
+            const QString none = vb::RSetK(QStringLiteral("-----"), 10);
+            model::AppendToFile(saturationFile(), pointLine(f, none, number(pt), none), false);
+            return false;
+        }
+        if (runcore::ended(link.setLevel(higher))) return std::nullopt;
+        const float pc = link.powerMeterReading(true).legacy();
+        if (stage.interrupted()) continue;
+        const float d = static_cast<float>(double(pc) - double(pt));
+        model::AppendToFile(saturationFile(), pointLine(f, number(pc), number(pt), number(d)), false);
+        return saturationPointPasses(pt, pc);
     }
-    if (runcore::ended(ctx_.link().setLevel(higher))) return false;
-    const float pc = ctx_.link().powerMeterReading(true).legacy();
-    if (ctx_.failureToldSince(endings)) return false;
-    const float d = static_cast<float>(double(pc) - double(pt));
-    model::AppendToFile(saturationFile(), pointLine(f, number(pc), number(pt), number(d)), false);
-    return saturationPointPasses(pt, pc);
 }
 
 }  // namespace tarvo::conducted

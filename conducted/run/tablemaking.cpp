@@ -84,7 +84,7 @@ Saved saveTableAndReport(const QString& tablePath, const model::CondTable& table
 
 // The saturation test of a finished calibration, on the forward port of the coupler: a power meter
 // that reads one channel is moved there first (the operator may skip the test).
-void TableMaking::offerSaturationTest() {
+QString TableMaking::offerSaturationTest() {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
     driverlink::LockFormControls(w_, false, g.KeepEnabledNames);
@@ -107,9 +107,11 @@ void TableMaking::offerSaturationTest() {
             if (auto* f = w_.find(QStringLiteral("frMakeData"), 2)) f->setEnabled(true);
         }
     }
-    if (run) run_.parts().saturation.CondSaturationTest();
+    QString stopped;
+    if (run) stopped = run_.parts().saturation.CondSaturationTest().stopped;
     ctx_.endSweep();
     driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
+    return stopped;
 }
 
 bool TableMaking::CondMakeCalibrationReport(const QString& name, bool interrupted, int lastIndex) {
@@ -125,7 +127,8 @@ bool TableMaking::CondMakeCalibrationReport(const QString& name, bool interrupte
     showRowsProgress(image.rowFreqs, g.CondCalVectorData.StartFreq, g.CondCalVectorData.StopFreq);
     g.CondTableData = table;
     // the saturation test of a finished calibration
-    if (!interrupted && ctx_.display().SatTest != 0) offerSaturationTest();
+    QString saturationStopped;
+    if (!interrupted && ctx_.display().SatTest != 0) saturationStopped = offerSaturationTest();
     if (auto* comment = w_.textBox(QStringLiteral("tbMakeComment"))) g.CondTableData.Comment.set(comment->text());
     reportPath_ = reportPathFor(name, when);
     const model::CalibrationEnd end = interrupted ? model::CalibrationEnd::Aborted : model::CalibrationEnd::Completed;
@@ -138,7 +141,8 @@ bool TableMaking::CondMakeCalibrationReport(const QString& name, bool interrupte
         s.TableName.set(name);
     else
         runcore::forgetTableNotWritten(s);
-    run_.SetStatus(QStringLiteral("Calibration finished"));
+    // a saturation test stopped short keeps saying where
+    run_.SetStatus(saturationStopped.isEmpty() ? QStringLiteral("Calibration finished") : saturationStopped);
     return saved.table && saved.report;
 }
 

@@ -20,6 +20,7 @@
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
 #include "runcore/runfiles.h"
+#include "runcore/saturationstage.h"
 #include "runcore/tablefolder.h"
 #include "store/store.h"
 #include "windows/boxrules.h"
@@ -51,10 +52,9 @@ std::vector<runcore::RunFile> radiatedCalibrationFiles(const model::TestSettings
 }  // namespace
 
 void CalibrationStart::cmdMakeExecClick() {
-    GlobalStore& g = ctx_.store();
     // While the saturation test runs the button only stops it (its caption already reads "Start Cal").
-    if (isSet(g.SatTestRunning)) {
-        g.SatTestRunning = kFalse;
+    if (runcore::saturationTestRuns(ctx_)) {
+        runcore::stopSaturationTest(ctx_);
         return;
     }
     if (ctx_.isOn())
@@ -216,7 +216,12 @@ void CalibrationStart::abortCalibration() {
     parts().pauseEnd.RadEndRun(true);
 }
 
-void CalibrationStart::cmdMakePauseClick() { run_.setPause(); }
+void CalibrationStart::cmdMakePauseClick() {
+    if (runcore::saturationTestRuns(ctx_))
+        runcore::pressSaturationPause(ctx_, run_);
+    else
+        run_.setPause();
+}
 
 // The View button shows the calibration view not shown: the chart (its scales drawn once) or the data.
 void CalibrationStart::cmdMakeChartClick() {

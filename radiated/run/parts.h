@@ -9,6 +9,7 @@
 #include "runcore/recordpoint.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
+#include "runcore/saturationstage.h"
 
 #include <QString>
 
@@ -278,7 +279,20 @@ class SaturationTest : RunPart {
 public:
     explicit SaturationTest(RadRun& run) : RunPart(run) {}
     bool RadSaturationPoint(float freq, float level);
-    bool RadSaturationTest(std::array<qint16, 1701>& levels, int points);
+    // Every point tested and passed; `stopped`: the test stopped before its last point (its button, an
+    // abort, a fault).
+    struct Outcome {
+        bool passed = false;
+        bool stopped = false;
+    };
+    Outcome RadSaturationTest(std::array<qint16, 1701>& levels, int points);
+
+private:
+    struct Readings {
+        float pc = 0, pt = 0;
+    };
+    std::optional<Readings> readPoint(float freq, float level, runcore::SaturationStage* stage);
+    bool startAt(runcore::SaturationStage& stage, float freq, float level);
 };
 
 // An unfinished calibration found at the calibration's start: taken over or dropped (resume.cpp).

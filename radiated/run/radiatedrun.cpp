@@ -10,6 +10,7 @@
 #include "radiated/run/parts.h"
 #include "runcore/eutwatch.h"
 #include "runcore/interlock.h"
+#include "runcore/saturationstage.h"
 #include "store/store.h"
 
 namespace tarvo::radiated {
@@ -39,11 +40,12 @@ void RadRun::attach() {
     w.onClick(QStringLiteral("cmdExec"), ctx.asStep([&p] { p.start.cmdExecClick(); }));
     w.onGotFocus(QStringLiteral("cmdExec"), [&p](int) { p.start.cmdExecGotFocus(); });
     w.onClick(QStringLiteral("cmdPause"), ctx.asStep([&p] { p.pauseEnd.cmdPauseClick(); }));
-    // a calibration's Abort Cal and Pause are taken between its steps; the saturation test hears its button
-    const auto saturationTestOn = [&ctx] { return isSet(ctx.store().SatTestRunning); };
+    // a calibration's Abort Cal and Pause are taken between its steps; the saturation test hears both
+    const auto saturationTestOn = [&ctx] { return runcore::saturationTestRuns(ctx); };
     w.onClick(QStringLiteral("cmdMakeExec"), ctx.betweenSteps([&p] { p.calStart.cmdMakeExecClick(); }, saturationTestOn,
                                                               runcore::RunContext::HeldAct::WhileOn));
-    w.onClick(QStringLiteral("cmdMakePause"), ctx.betweenSteps([&p] { p.calStart.cmdMakePauseClick(); }));
+    w.onClick(QStringLiteral("cmdMakePause"),
+              ctx.betweenSteps([&p] { p.calStart.cmdMakePauseClick(); }, saturationTestOn));
     w.onClick(QStringLiteral("cmdMakeChart"), [&p] { p.calStart.cmdMakeChartClick(); });
     w.onClick(QStringLiteral("cmdMakeFile"), [&p] { p.calStart.cmdMakeFileClick(); });
     w.onClick(QStringLiteral("cmdMeasures"), [&p] { p.manual.cmdMeasuresClick(); });

@@ -106,11 +106,11 @@ bool TableMaking::makeTable(bool constantField, int positions, model::Calibratio
     // the levels at the calibration level, for the saturation test
     std::array<qint16, model::TablePoints> levels = g.RadTableData.Words;
     for (int i = 0; i < int(check.points.size()); ++i) levels[std::size_t(i)] = check.points[std::size_t(i)].level;
-    bool saturationPassed = false;
+    SaturationTest::Outcome saturation;
     if (ctx_.display().SatTest && model::instruments().SelPowerMeter) {
         driverlink::LockFormControls(w_, false, g.KeepEnabledNames);
         ctx_.beginSweep();
-        saturationPassed = parts().saturation.RadSaturationTest(levels, int(check.points.size()));
+        saturation = parts().saturation.RadSaturationTest(levels, int(check.points.size()));
         ctx_.endSweep();
         unlock();
     }
@@ -129,7 +129,7 @@ bool TableMaking::makeTable(bool constantField, int positions, model::Calibratio
     }
     // the results of a table not made give no table (the last run's PDF, a test's uniformity)
     model::LevelTable table = levelTableOf(check, v, tableLevels, s.TableName.trimmed());
-    const bool wanted = tableWanted(check, saturationPassed, constantField);
+    const bool wanted = tableWanted(check, saturation.passed, constantField);
     if (!wanted) model::reportTableNotMade(reportPath, tablePathOf(s));
     const bool made = wanted && saveTable(v, tableLevels, reportPath, when, end);
     runcore::finishResults(ctx_, reportPath, made ? std::optional(std::move(table)) : std::nullopt);
@@ -139,7 +139,9 @@ bool TableMaking::makeTable(bool constantField, int positions, model::Calibratio
     const QString oldVector = files::programPath(QStringLiteral("\\Temp\\OLDVECT.OVT"));
     model::DeleteFileIfAny(oldVector);
     model::DeleteFileIfAny(model::calLevelsPath(oldVector));
-    if (constantField) s.TableName.set(QStringLiteral("None"));
+    // a constant-field table is no test's, but the one a stopped saturation test leaves, as an aborted
+    // calibration's table made anyway
+    if (constantField && !saturation.stopped) s.TableName.set(QStringLiteral("None"));
     ctx_.link().exitDrivers();
     return true;
 }

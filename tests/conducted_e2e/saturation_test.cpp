@@ -1,9 +1,13 @@
 // The amplifier saturation test after a conducted calibration, on the simulated bench with its
 // amplifier in compression, checked point by point against the bench's model; the progress read-out
-// counts the test's own points.
+// counts the test's own points. The operator's Pause within the test, and the test stopped (its button in
+// the pause, a meter's fault), each saying where it stopped.
 #include "tests/conducted_e2e/benchrun.h"
 
+#include "tests/support/saturationwatch.h"
+
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace tarvo::conducted::testing {
 namespace {
@@ -99,7 +103,8 @@ TEST_F(CondSaturation, FailsExactlyWhereTheAmplifierCompressesAndNeverGoesAboveT
 }
 
 // The meter dies at the saturation test's first reading: the communication error is told once, the test
-// stops there and the generator is never switched on after it; the table is saved all the same.
+// stops there, says so where it tells its end, and the generator is never switched on after it; the table is
+// saved all the same.
 TEST_F(CondSaturation, AMeterLostAtTheFirstReadingLeavesRfOff) {
     setDeviceLevels("BENCH CDN", -107, genMax);
     openOnBench();
@@ -127,9 +132,134 @@ TEST_F(CondSaturation, AMeterLostAtTheFirstReadingLeavesRfOff) {
     const QStringList after = bench->simulatorCommands().mid(commandsAtError);
     EXPECT_FALSE(after.contains("#SRFO ON*")) << "RF on after the failure: " << after.join(" ").toStdString();
     EXPECT_EQ(bench->generatorState()->rfOn, false);
-    EXPECT_EQ(count("Amplifer not suitable for testing.\r\nSee \\Temp\\CondVx Saturation Test.txt for detail."), 1);
+    // stopped where the meter died, not an amplifier found unsuitable
+    EXPECT_EQ(count("Amplifer not suitable"), 0);
+    EXPECT_EQ(window->find("lbStatus", 1)->caption().trimmed(), "SATURATION TEST stopped by a fault at 1.000 MHz");
+    EXPECT_EQ(testsupport::saturationStopLine(path("Temp/CondVx Saturation Test.txt")),
+              "Saturation test stopped by a fault at 1.000 MHz. Not tested: 1.000 MHz to 200.000 MHz.");
+    EXPECT_TRUE(window->find("lbProgress")->caption().startsWith("Saturation test, point 0 of "))
+        << window->find("lbProgress")->caption().toStdString();
     EXPECT_EQ(QFileInfo(path("Calibrations/tabc_10.FCT")).size(), 3525) << "the table is saved all the same";
 }
+
+// ---- the operator's Pause and the calibration button -----------------------------------------------------
+
+using testsupport::firstCommand;
+using testsupport::isRfOffCommand;
+using testsupport::isRfOnCommand;
+using testsupport::isSettingCommand;
+using Moment = testsupport::SaturationMoment;
+
+// The test's five points (10-12 MHz in 5 %), and the one the operator meets.
+const double kPoints[] = {10, 10.5, 11.025, 11.57625, 12};
+constexpr int kMet = 2;
+
+struct CondPauseCase {
+    Moment moment;
+    bool stop;  // the calibration button in the pause; else Continue
+};
+
+// A calibration of 10-12 MHz on an amplifier linear far beyond the bench, with its saturation test; the
+// operator presses Pause at a moment of its third point.
+class CondSaturationPaused : public CondBench, public ::testing::WithParamInterface<CondPauseCase> {
+protected:
+    CondSaturationPaused() {
+        benchFile = QStringLiteral("[amplifier]\np1db = 60\npsat = 63\n");
+        start = 10;
+        stop = 12;
+        saturationTest = true;
+    }
+    void adjust(model::TestSettings& s, model::DisplaySetting& d) override {
+        CondBench::adjust(s, d);
+        s.StepPercent = 5;
+    }
+    QString saturationFile() const { return path("Temp/CondVx Saturation Test.txt"); }
+    double levelOf(int i) {
+        qint16 flag = 0;
+        return model::CondUnpackTableWord(readTable("tabc_10").Levels[std::size_t(i)], flag, -100) / 10.0;
+    }
+};
+
+// The Pause takes RF off before the test's next send; in the pause RF stays off; the Continue sends the
+// held point's frequency and level before RF on, and the test reads that point again and runs to its end,
+// its lines those of the bench's amplifier; or the calibration button in the pause stops the test there, RF
+// off, and the test says where it stopped.
+TEST_P(CondSaturationPaused, TakesRfOffBeforeTheNextSendAndGoesOnFromThePointHeldOrStops) {
+    const CondPauseCase& c = GetParam();
+    openOnBench();
+    qint64 pausedAtMs = -1;
+    qsizetype continuedAt = -1;
+    std::optional<testbench::GeneratorState> inPause;
+    QTimer hand;
+    hand.setInterval(0);
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (phase() != RunPhase::Paused || !isSet(store().TestPaused)) return;
+        if (pausedAtMs < 0) pausedAtMs = clock.nowMs();
+        if (clock.nowMs() < pausedAtMs + 3000) return;  // left alone a while
+        hand.stop();
+        inPause = bench->generatorState();
+        continuedAt = bench->simulatorCommands().size();
+        click(c.stop ? "cmdMakeExec" : "cmdMakePause");
+    });
+    testsupport::SaturationWatch watch(*bench, "TarvoM42CdnTER", saturationFile(), kMet, kPoints[kMet], c.moment, [&] {
+        click("cmdMakePause");
+        hand.start();
+    });
+    calibrate();
+    ASSERT_TRUE(watch.pressed()) << "the moment never came: " << messages().join(" / ").toStdString();
+    ASSERT_GE(pausedAtMs, 0) << "the Pause was never taken: " << messages().join(" / ").toStdString();
+    const QStringList sent = bench->simulatorCommands();
+    const qsizetype off = firstCommand(sent, watch.pressedAt(), isRfOffCommand);
+    ASSERT_GE(off, 0);
+    EXPECT_EQ(firstCommand(sent, watch.pressedAt(), isSettingCommand), off)
+        << "a frequency or level with RF on: " << sent.mid(watch.pressedAt(), 8).join(' ').toStdString();
+    ASSERT_TRUE(inPause);
+    EXPECT_FALSE(inPause->rfOn) << "the pause left by itself";
+    EXPECT_LT(firstCommand(sent.mid(0, continuedAt), watch.pressedAt(), isRfOnCommand), 0) << "RF on in the pause";
+    const QList<testsupport::SaturationLine> lines = testsupport::saturationLines(saturationFile());
+    const QString status = window->find("lbStatus", 1)->caption();
+    const QString progress = window->find("lbProgress")->caption();
+    EXPECT_EQ(count("Amplifer not suitable"), 0) << messages().join(" / ").toStdString();
+    EXPECT_EQ(QFileInfo(path("Calibrations/tabc_10.FCT")).size(), 3525) << "the table is saved all the same";
+    EXPECT_EQ(store().CondSettings.TableName.trimmed(), "tabc_10");
+    if (c.stop) {
+        EXPECT_LT(firstCommand(sent, watch.pressedAt(), isRfOnCommand), 0) << "RF on after the stop";
+        EXPECT_EQ(lines.size(), kMet);
+        EXPECT_EQ(status.trimmed(), "SATURATION TEST aborted by the operator at 11.025 MHz");
+        EXPECT_EQ(testsupport::saturationStopLine(saturationFile()),
+                  "Saturation test aborted by the operator at 11.025 MHz. Not tested: 11.025 MHz to 12.000 MHz.");
+        EXPECT_TRUE(progress.startsWith("Saturation test, point 2 of 5 ")) << progress.toStdString();
+        return;
+    }
+    const qsizetype on = firstCommand(sent, continuedAt, isRfOnCommand);
+    ASSERT_GT(on, continuedAt) << "RF never on again";
+    const auto [mhz, dbm] = testsupport::inForceBefore(sent, on);
+    EXPECT_NEAR(mhz, kPoints[kMet], 0.001);
+    EXPECT_NEAR(dbm, levelOf(kMet), 0.051);
+    // the test of a test without a pause: its five lines, each the amplifier's rise at its point
+    const testbench::BenchModel model = bench->model();
+    ASSERT_EQ(lines.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(lines[i].freq, kPoints[i], 0.006);
+        const double level = levelOf(i);
+        EXPECT_NEAR(lines[i].dif, model.forwardDbm(kPoints[i], level + 5.1) - model.forwardDbm(kPoints[i], level), 0.02)
+            << kPoints[i] << " MHz";
+    }
+    EXPECT_TRUE(testsupport::saturationStopLine(saturationFile()).isEmpty());
+    EXPECT_EQ(status, "Calibration finished");
+    EXPECT_TRUE(progress.startsWith("Saturation test, point 5 of 5 ")) << progress.toStdString();
+    EXPECT_FALSE(bench->generatorState()->rfOn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, CondSaturationPaused,
+                         ::testing::Values(CondPauseCase{Moment::AfterFrequency, false},
+                                           CondPauseCase{Moment::AfterFirstLevel, false},
+                                           CondPauseCase{Moment::AfterFirstReading, false},
+                                           CondPauseCase{Moment::AfterSecondLevel, true}),
+                         [](const ::testing::TestParamInfo<CondPauseCase>& info) {
+                             return std::string(testsupport::saturationMomentName(info.param.moment)) +
+                                    (info.param.stop ? "Stop" : "Continue");
+                         });
 
 // The file the saturation test writes its figures to is looked at by the calibration's START: a symbolic
 // link laid there, to a file of the lab's outside the program folder, refuses the start in one box naming the

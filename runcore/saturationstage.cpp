@@ -1,0 +1,107 @@
+#include "runcore/saturationstage.h"
+
+#include "model/numtext.h"
+#include "model/testending.h"
+#include "platform/files/vbnum.h"
+#include "runcore/runend.h"
+#include "runcore/runresults.h"
+#include "shell/progresswindow.h"
+#include "store/store.h"
+
+namespace tarvo::runcore {
+
+namespace {
+
+const QString kBlanks20(20, QLatin1Char(' '));
+
+}  // namespace
+
+bool saturationTestRuns(const RunContext& ctx) { return isSet(ctx.store().SatTestRunning); }
+
+void pressSaturationPause(RunContext& ctx, driverlink::RunHooks& run) {
+    // a test within the calibration's own pause (its Abort Cal's) is not the operator's to pause or continue
+    if (ctx.isPaused() && !pausedWithinStage(ctx)) return;
+    pressPause(ctx, run);
+}
+
+void stopSaturationTest(RunContext& ctx) {
+    ctx.store().SatTestRunning = kFalse;
+    stopStepInItsPause(ctx);
+}
+
+SaturationStage::SaturationStage(RunContext& ctx, driverlink::RunHooks& run, int points, float stopMhz)
+    : ctx_(ctx),
+      run_(run),
+      ownPauses_(ctx),
+      mark_(ctx.mark()),
+      takesPauses_(!ctx.isPaused()),
+      points_(points),
+      stopMhz_(stopMhz) {
+    beginStageProgress(ctx_, PassKind::Saturation, {{points_, 0}});
+}
+
+SaturationStage::~SaturationStage() { ctx_.store().PauseRequest = kFalse; }
+
+void SaturationStage::heading(float freqMhz, float levelDbm) {
+    headingMhz_ = freqMhz;
+    headingDbm_ = levelDbm;
+    // what the continue of a pause taken for the Abort question sends too
+    ctx_.stepFreqMhz = freqMhz;
+    ctx_.stepLevelDbm = levelDbm;
+}
+
+bool SaturationStage::goesOn() const { return saturationTestRuns(ctx_) && !ctx_.runEnded(mark_); }
+
+bool SaturationStage::pointBegins() {
+    if (!goesOn()) return false;
+    if (takesPauses_ && (isSet(ctx_.store().PauseRequest) || ctx_.isPaused())) {
+        showPaused(true);
+        const bool continued = pauseWithinStep(ctx_, run_, headingDbm_);
+        showPaused(false);
+        if (!continued || !goesOn()) return false;
+    }
+    rfOffs_ = ctx_.link().rfOffs();
+    return true;
+}
+
+bool SaturationStage::interrupted() const {
+    const bool pauseAsked = takesPauses_ && isSet(ctx_.store().PauseRequest);
+    return pauseAsked || ctx_.link().rfOffs() != rfOffs_ || ctx_.runEnded(mark_);
+}
+
+void SaturationStage::pointDone() {
+    ++done_;
+    stagePointDone(ctx_);
+}
+
+// The progress window names the point the test is paused at, and the point under way again after.
+void SaturationStage::showPaused(bool paused) {
+    shell::ProgressWindow* window = shell::openWaitingUi();
+    if (!window) return;
+    if (!paused) {
+        window->SetLabel(labelBeforePause_);
+        return;
+    }
+    labelBeforePause_ = window->labelText();
+    window->SetLabel(QStringLiteral("Paused @ ") + model::fixedDecimal(vb::Format(headingMhz_, "###0.000")) +
+                     QStringLiteral(" MHz"));
+}
+
+std::optional<QString> SaturationStage::end(bool ranToItsEnd) {
+    ctx_.store().PauseRequest = kFalse;
+    if (ranToItsEnd) return std::nullopt;
+    const driverlink::DriverLink& link = ctx_.link();
+    model::TestEnd how{model::TestEndKind::AbortedByOperator, link.lastSentFrequency(), {}};
+    if (ctx_.failureToldSince(mark_))
+        how.kind = model::TestEndKind::StoppedByFault;
+    else if (const std::optional<QString>& why = link.unattendedEnding())
+        how = {model::TestEndKind::EndedByPlan, how.freqMhz, oneLine(*why)};
+    stoppedStatus_ = QStringLiteral("   ") + model::runEndLine(how, QStringLiteral("SATURATION TEST")) + kBlanks20;
+    stopStageProgress(ctx_);
+    const model::TestEnding ending{.how = model::runEndLine(how, QStringLiteral("Saturation test")),
+                                   .atMhz = how.freqMhz,
+                                   .untested = model::spanFromText(headingMhz_, stopMhz_)};
+    return ending.text();
+}
+
+}  // namespace tarvo::runcore

@@ -1,0 +1,366 @@
+// The operator's Pause at each moment of the amplifier saturation test after a radiated calibration (4
+// positions of 80-100 MHz in 5 % steps: six points), and the test stopped, through the real window on the
+// simulated bench. The press reaches the window where its events come in: within the test (each command and
+// reading of the driver link lets them in).
+//
+// Whatever the moment, no frequency or level goes out with RF on after the press, and RF is off before the
+// test's next send; the run stays paused, RF off, whatever is pressed meanwhile (RF by hand, the Abort
+// question answered Cancel), until the Continue, which sends the held point's frequency and level before
+// RF on; the test then reads that point again and runs to its end: six lines, each made of readings the
+// meter took with RF on at the point's frequency and its two levels, as a test without a pause gives.
+// A test stopped (the calibration button, in its pause or not; a meter's fault) says where on the status
+// line, in the progress read-out and in its file, and START then runs on the calibration's table.
+#include "radbench.h"
+
+#include "platform/files/fileio.h"
+#include "radiated/run/tablemaking.h"
+#include "shell/progresswindow.h"
+#include "tests/support/rowsagree.h"
+#include "tests/support/saturationwatch.h"
+
+#include <QTimer>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace tarvo::radiated::e2e {
+namespace {
+
+using testsupport::firstCommand;
+using testsupport::inForceBefore;
+using testsupport::isRfOffCommand;
+using testsupport::isRfOnCommand;
+using testsupport::isSettingCommand;
+using Moment = testsupport::SaturationMoment;
+
+// The six points of the sweep, and the one the operator meets.
+const double kPoints[] = {80, 84, 88.2, 92.61, 97.2405, 100};
+constexpr int kPointCount = 6;
+constexpr int kMet = 2;  // 88.2 MHz
+const QString kMeter2 = QStringLiteral("TarvoM42Pair");
+// The status line of a pause.
+const QString kPausedStatus = QStringLiteral("S T O P P E D    (pause)");
+
+// What the operator does in the pause.
+enum class InPause {
+    Continue,        // leaves it a while, then Continue
+    ByHand,          // RF switched on by hand and the level stepped up twice, then Continue
+    AbortCancelled,  // Start Test, whose "Sure you want to FINISH?" is answered Cancel, then Continue
+    Stop,            // the calibration button: the test ends there
+};
+const char* const kInPauseNames[] = {"Continue", "ByHand", "AbortCancelled", "Stop"};
+
+struct PauseCase {
+    Moment moment;
+    InPause inPause = InPause::Continue;
+};
+
+class SaturationBench : public RadBench {
+protected:
+    QString benchText() const override { return LinearBench + QStringLiteral("[radiated]\nspread = 0\n"); }
+
+    void TearDown() override {
+        watch_.reset();
+        RadBench::TearDown();
+    }
+
+    QString saturationFile() const { return path(QStringLiteral("Temp/Saturation Test.txt")); }
+
+    // The operator's calibration with its saturation test, the test watched from within once the window is
+    // open: `press` once at `moment` of the point kMet (of the test's start for BeforeRfOn).
+    void startCalibration(Moment moment, std::function<void()> press) {
+        RadSetup r;
+        r.stop = 100;
+        r.stepPercent = 5;
+        r.positions = 4;
+        r.saturationTest = true;
+        writeSettings(r);
+        open();
+        chooseBench(true);
+        openCalibrationPanel();
+        setText(QStringLiteral("tbMakeFile"), QStringLiteral("SATP"));
+        watch_.emplace(*bench, kMeter2, saturationFile(), kMet, kPoints[kMet], moment, std::move(press));
+        click(QStringLiteral("cmdMakeExec"));
+    }
+    bool pressed() const { return watch_ && watch_->pressed(); }
+    qsizetype pressedAt() const { return watch_ ? watch_->pressedAt() : -1; }
+    qint64 pressedAtMs() const { return watch_ ? watch_->pressedAtMs() : -1; }
+
+    int meterReadings() const { return int(bench->meterReadings(kMeter2).size()); }
+    QList<testsupport::SaturationLine> rowsWritten() const { return testsupport::saturationLines(saturationFile()); }
+
+    // ---- what the test did ---------------------------------------------------------------------------------
+    // The level of point `i` the test sends first: the table's level, at the calibration level.
+    double levelOf(int i) const {
+        model::RadTable table;
+        if (!model::readRadTableFile(path(QStringLiteral("Calibrations/SATP.FAC")), table)) return NAN;
+        return (table.Words[std::size_t(i)] + CalToTestLevelTenths) / 10.0;
+    }
+    // Every line of the test is its point's, once, in order, and made of readings the meter took with RF on
+    // at the point's frequency and level (Pc) and 5.1 dB under it (Pt): the line of a test without a pause.
+    ::testing::AssertionResult linesReadWithRfOn(const QList<testsupport::SaturationLine>& rows, int expected) const {
+        if (rows.size() != expected) return ::testing::AssertionFailure() << rows.size() << " lines";
+        const QList<testbench::BenchReading> readings = bench->meterReadings(kMeter2);
+        const auto readThere = [&readings](double mhz, double dbm, double value) {
+            for (const testbench::BenchReading& r : readings) {
+                if (!r.generator.hasSignal() || std::abs(r.generator.freqMhz - mhz) > 0.001 ||
+                    std::abs(r.generator.levelDbm - dbm) > 0.051)
+                    continue;
+                const std::optional<double> dbmRead = testsupport::replyPiece(r.reply, 0, testsupport::ReplyAs::Dbm);
+                if (dbmRead && std::abs(*dbmRead - value) < 0.0051) return true;
+            }
+            return false;
+        };
+        for (int i = 0; i < rows.size(); ++i) {
+            const testsupport::SaturationLine& row = rows[i];
+            const double level = levelOf(i);
+            if (std::abs(row.freq - kPoints[i]) > 0.006)
+                return ::testing::AssertionFailure() << "line " << i << " at " << row.freq << " MHz";
+            if (!readThere(kPoints[i], level, row.pc))
+                return ::testing::AssertionFailure()
+                       << row.freq << " MHz: Pc " << row.pc << " not read at " << level << " dBm with RF on";
+            if (!readThere(kPoints[i], level - 5.1, row.pt))
+                return ::testing::AssertionFailure()
+                       << row.freq << " MHz: Pt " << row.pt << " not read at " << level - 5.1 << " dBm with RF on";
+        }
+        return ::testing::AssertionSuccess();
+    }
+    QString stoppedLine() const { return testsupport::saturationStopLine(saturationFile()); }
+    // START runs a test on the calibration's table: its question names it, the test runs to its end.
+    void startRunsOnTheTable() {
+        EXPECT_EQ(store().RadSettings.TableName.trimmed(), "SATP");
+        const qsizetype before = messages().size();
+        const int rfOnsBefore = int(generatorCommands().filter(QStringLiteral("#SRFO ON")).size());
+        startKeepingTable();
+        ASSERT_TRUE(runUntilIdle());
+        const QStringList said = messages().mid(before);
+        EXPECT_TRUE(said.filter(QStringLiteral("No Calibration Table selected")).isEmpty())
+            << said.join('|').toStdString();
+        EXPECT_EQ(said.filter(QStringLiteral("Selected Calibration Table is \"SATP\"")).size(), 1)
+            << said.join('|').toStdString();
+        EXPECT_EQ(said.last(), "Test Finished") << said.join('|').toStdString();
+        EXPECT_GT(generatorCommands().filter(QStringLiteral("#SRFO ON")).size(), rfOnsBefore) << "no test ran";
+    }
+    std::string boxes() const { return messages().join('|').toStdString(); }
+
+private:
+    std::optional<testsupport::SaturationWatch> watch_;
+};
+
+class SaturationPaused : public SaturationBench, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(SaturationPaused, TakesRfOffBeforeTheNextSendAndGoesOnFromThePointHeld) {
+    const PauseCase& c = GetParam();
+    // the point the pause holds: the test's first at its start, else the point met
+    const int held = c.moment == Moment::BeforeRfOn ? 0 : kMet;
+    const bool rfOnAtPress = c.moment != Moment::BeforeRfOn;
+    // the operator in the pause, once it is taken whole and left alone three seconds
+    struct InThePause {
+        qint64 atMs = -1;
+        std::optional<testbench::GeneratorState> generator, afterAWhile;
+        QString status, pauseButton, progressWindow;
+        bool pausedAfterAct = false;
+        qsizetype handAt = -1, continuedAt = -1;
+    } in;
+    QTimer hand;
+    hand.setInterval(0);
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (phase() != RunPhase::Paused || !isSet(store().TestPaused)) return;
+        if (in.atMs < 0) {
+            in.atMs = clock.nowMs();
+            in.generator = bench->generatorState();
+            in.status = caption(QStringLiteral("lbStatus"), 1);
+            in.pauseButton = caption(QStringLiteral("cmdMakePause"));
+            if (shell::ProgressWindow* open = shell::openWaitingUi()) in.progressWindow = open->labelText();
+            return;
+        }
+        if (clock.nowMs() < in.atMs + 3000) return;
+        hand.stop();
+        in.afterAWhile = bench->generatorState();
+        in.handAt = commandCount();
+        switch (c.inPause) {
+            case InPause::Continue: break;
+            case InPause::ByHand:
+                window->check(QStringLiteral("cmdRF"))->setValue(1);
+                click(QStringLiteral("cmdRF"));
+                click(QStringLiteral("cmdLevelSpinUp"));
+                click(QStringLiteral("cmdLevelSpinUp"));
+                break;
+            case InPause::AbortCancelled:
+                dialogs.whenText(QStringLiteral("Sure you want")).answer(vbCancel);
+                click(QStringLiteral("cmdExec"));
+                break;
+            case InPause::Stop: click(QStringLiteral("cmdMakeExec")); return;
+        }
+        in.pausedAfterAct = phase() == RunPhase::Paused && !bench->generatorState()->rfOn;
+        if (c.inPause == InPause::ByHand) in.pausedAfterAct = phase() == RunPhase::Paused;
+        in.continuedAt = commandCount();
+        click(QStringLiteral("cmdMakePause"));
+    });
+    startCalibration(c.moment, [&] {
+        click(QStringLiteral("cmdMakePause"));
+        hand.start();
+    });
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_TRUE(pressed()) << "the moment never came: " << boxes();
+    ASSERT_GE(in.atMs, 0) << "the Pause was never taken: " << boxes();
+
+    const QStringList sent = generatorCommands();
+    const std::string shown = sent.mid(pressedAt() - 2, 12).join(' ').toStdString();
+    // RF off before the test's next send: nothing but RF off after the press, and the pause taken within the
+    // rest of the reading under way (two polls half a second apart) and the RF off
+    const qsizetype off = firstCommand(sent, pressedAt(), isRfOffCommand);
+    ASSERT_GE(off, 0) << shown;
+    if (rfOnAtPress) {
+        EXPECT_EQ(firstCommand(sent, pressedAt(), isSettingCommand), off)
+            << "a frequency or level with RF on: " << shown;
+    }
+    EXPECT_LE(in.atMs - pressedAtMs(), 2000) << "RF off long after the press";
+    // the pause: RF off at the generator, the status and the button say so, and it lasts
+    ASSERT_TRUE(in.generator && in.afterAWhile);
+    EXPECT_FALSE(in.generator->rfOn);
+    EXPECT_FALSE(in.afterAWhile->rfOn) << "the pause left by itself";
+    EXPECT_TRUE(in.status.contains(kPausedStatus)) << in.status.toStdString();
+    EXPECT_EQ(in.pauseButton, "Continue");
+    EXPECT_EQ(in.progressWindow, QStringLiteral("Paused @ %1 MHz").arg(kPoints[held], 0, 'f', 3));
+    const qsizetype rfOnInPause = firstCommand(sent.mid(0, in.handAt), pressedAt(), isRfOnCommand);
+    EXPECT_LT(rfOnInPause, 0) << "RF on in the pause: "
+                              << sent.mid(pressedAt(), in.handAt - pressedAt()).join(' ').toStdString();
+
+    if (c.inPause == InPause::Stop) {
+        // stopped in the pause: RF never on again, and the test says where it stopped
+        EXPECT_LT(firstCommand(sent, pressedAt(), isRfOnCommand), 0) << sent.mid(pressedAt()).join(' ').toStdString();
+        EXPECT_FALSE(bench->generatorState()->rfOn);
+        EXPECT_TRUE(linesReadWithRfOn(rowsWritten(), held));
+        const QString at = QStringLiteral("%1 MHz").arg(kPoints[held], 0, 'f', 3);
+        EXPECT_EQ(caption(QStringLiteral("lbStatus"), 1).trimmed(),
+                  QStringLiteral("SATURATION TEST aborted by the operator at ") + at);
+        EXPECT_EQ(stoppedLine(), QStringLiteral("Saturation test aborted by the operator at ") + at +
+                                     QStringLiteral(". Not tested: ") + at + QStringLiteral(" to 100.000 MHz."));
+        EXPECT_TRUE(caption(QStringLiteral("lbProgress"))
+                        .startsWith(QStringLiteral("Saturation test, point %1 of 6 ").arg(held)))
+            << caption(QStringLiteral("lbProgress")).toStdString();
+        EXPECT_EQ(count(QStringLiteral("Amplifer not suitable")), 0);
+        EXPECT_EQ(caption(QStringLiteral("cmdMakePause")), "Pause");
+        startRunsOnTheTable();
+        return;
+    }
+    EXPECT_TRUE(in.pausedAfterAct) << "the pause did not hold through the operator's act";
+    // the continue: the held point's frequency and level, then RF on
+    const qsizetype on = firstCommand(sent, in.continuedAt, isRfOnCommand);
+    ASSERT_GT(on, in.continuedAt) << "RF never on again";
+    const auto [mhz, dbm] = inForceBefore(sent, on);
+    EXPECT_NEAR(mhz, kPoints[held], 0.001) << sent.mid(in.continuedAt, on - in.continuedAt + 1).join(' ').toStdString();
+    EXPECT_NEAR(dbm, levelOf(held), 0.051) << sent.mid(in.continuedAt, on - in.continuedAt + 1).join(' ').toStdString();
+    // ... and the test of a test without a pause
+    EXPECT_TRUE(linesReadWithRfOn(rowsWritten(), kPointCount));
+    EXPECT_TRUE(stoppedLine().isEmpty()) << stoppedLine().toStdString();
+    EXPECT_TRUE(caption(QStringLiteral("lbStatus"), 1).startsWith(QStringLiteral("   END SATURATION TEST ")))
+        << caption(QStringLiteral("lbStatus"), 1).toStdString();
+    EXPECT_TRUE(caption(QStringLiteral("lbProgress")).startsWith(QStringLiteral("Saturation test, point 6 of 6 ")))
+        << caption(QStringLiteral("lbProgress")).toStdString();
+    EXPECT_EQ(count(QStringLiteral("Amplifer not suitable")), 0);
+    EXPECT_EQ(sizeOf(QStringLiteral("Calibrations/SATP.FAC")), 3503);
+    EXPECT_TRUE(rfLastOff());
+}
+
+std::string pauseCaseName(const ::testing::TestParamInfo<PauseCase>& info) {
+    return std::string(testsupport::saturationMomentName(info.param.moment)) + kInPauseNames[int(info.param.inPause)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, SaturationPaused,
+                         ::testing::Values(PauseCase{Moment::BeforeRfOn}, PauseCase{Moment::AfterFrequency},
+                                           PauseCase{Moment::AfterFirstLevel}, PauseCase{Moment::AfterFirstReading},
+                                           PauseCase{Moment::AfterSecondLevel}, PauseCase{Moment::BetweenPoints},
+                                           PauseCase{Moment::AfterFirstReading, InPause::ByHand},
+                                           PauseCase{Moment::AfterSecondLevel, InPause::AbortCancelled},
+                                           PauseCase{Moment::AfterFirstReading, InPause::Stop}),
+                         pauseCaseName);
+
+// Start Test pressed while the test reads a point: "Sure you want to FINISH?" is asked with RF off (the test's
+// own pause) and, answered Cancel, the point held gets its frequency and level back before RF on and is read
+// again from its start: no line holds a reading taken across the RF off.
+using SaturationAsked = SaturationBench;
+
+TEST_F(SaturationAsked, ToFinishAndDecliningReadsThePointHeldAgain) {
+    std::optional<testbench::GeneratorState> atQuestion;
+    dialogs.whenText(QStringLiteral("Sure you want")).answer(vbCancel).whileOpen([&] {
+        atQuestion = bench->generatorState();
+    });
+    startCalibration(Moment::AfterFirstReading, [&] { click(QStringLiteral("cmdExec")); });
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_TRUE(pressed()) << "the moment never came: " << boxes();
+    ASSERT_TRUE(atQuestion) << "no question: " << boxes();
+    EXPECT_FALSE(atQuestion->rfOn) << "the question asked with RF on";
+    const QStringList sent = generatorCommands();
+    const qsizetype off = firstCommand(sent, pressedAt(), isRfOffCommand);
+    ASSERT_GE(off, 0);
+    EXPECT_EQ(firstCommand(sent, pressedAt(), isSettingCommand), off)
+        << sent.mid(pressedAt(), 10).join(' ').toStdString();
+    const qsizetype on = firstCommand(sent, off, isRfOnCommand);
+    ASSERT_GT(on, off) << "RF never on again";
+    const auto [mhz, dbm] = inForceBefore(sent, on);
+    EXPECT_NEAR(mhz, kPoints[kMet], 0.001);
+    EXPECT_NEAR(dbm, levelOf(kMet), 0.051);
+    EXPECT_TRUE(linesReadWithRfOn(rowsWritten(), kPointCount));
+    EXPECT_TRUE(caption(QStringLiteral("lbStatus"), 1).startsWith(QStringLiteral("   END SATURATION TEST ")))
+        << caption(QStringLiteral("lbStatus"), 1).toStdString();
+    EXPECT_TRUE(rfLastOff());
+}
+
+// ---- stopped without a pause -----------------------------------------------------------------------------
+
+struct StopCase {
+    const char* name;
+    bool byFault;      // the meter dies at its next reading; else the calibration button
+    int linesWritten;  // the points read whole
+    const char* how;   // "aborted by the operator"
+    const char* notTestedFrom;
+};
+
+class SaturationStopped : public SaturationBench, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(SaturationStopped, SaysWhereItStoppedAndLeavesTheTableChosen) {
+    const StopCase& c = GetParam();
+    startCalibration(Moment::AfterFirstLevel, [&] {
+        if (c.byFault)
+            ASSERT_TRUE(bench->set(kMeter2 + QStringLiteral(".die-after"), QString::number(meterReadings())));
+        else
+            click(QStringLiteral("cmdMakeExec"));
+    });
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_TRUE(pressed()) << "the moment never came: " << boxes();
+    const QStringList sent = generatorCommands();
+    // RF off by the test's end, never on after
+    EXPECT_LT(firstCommand(sent, firstCommand(sent, pressedAt(), isRfOffCommand), isRfOnCommand), 0)
+        << sent.mid(pressedAt()).join(' ').toStdString();
+    EXPECT_TRUE(rfLastOff());
+    EXPECT_TRUE(linesReadWithRfOn(rowsWritten(), c.linesWritten));
+    const QString at = QStringLiteral("%1 MHz").arg(kPoints[kMet], 0, 'f', 3);
+    const QString how = QString::fromLatin1(c.how);
+    EXPECT_EQ(caption(QStringLiteral("lbStatus"), 1).trimmed(), QStringLiteral("SATURATION TEST ") + how + " at " + at);
+    EXPECT_EQ(stoppedLine(), QStringLiteral("Saturation test ") + how + QStringLiteral(" at ") + at +
+                                 QStringLiteral(". Not tested: ") + QString::fromLatin1(c.notTestedFrom) +
+                                 QStringLiteral(" to 100.000 MHz."));
+    EXPECT_TRUE(caption(QStringLiteral("lbProgress"))
+                    .startsWith(QStringLiteral("Saturation test, point %1 of 6 ").arg(c.linesWritten)))
+        << caption(QStringLiteral("lbProgress")).toStdString();
+    EXPECT_EQ(count(QStringLiteral("Amplifer not suitable")), 0) << boxes();
+    EXPECT_EQ(count(QStringLiteral("comunication error")), c.byFault ? 1 : 0) << boxes();
+    EXPECT_EQ(sizeOf(QStringLiteral("Calibrations/SATP.FAC")), 3503);
+    EXPECT_EQ(caption(QStringLiteral("cmdMakeExec")), "Start Cal");
+    if (!c.byFault) startRunsOnTheTable();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, SaturationStopped,
+                         ::testing::Values(
+                             // the point under way is read whole first
+                             StopCase{"ByTheCalibrationButton", false, kMet + 1, "aborted by the operator",
+                                      "92.610 MHz"},
+                             // the point the meter died in is not written
+                             StopCase{"ByAMetersFault", true, kMet, "stopped by a fault", "88.200 MHz"}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarvo::radiated::e2e
