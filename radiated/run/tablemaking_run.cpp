@@ -107,7 +107,8 @@ bool TableMaking::makeTable(bool constantField, int positions, model::Calibratio
     std::array<qint16, model::TablePoints> levels = g.RadTableData.Words;
     for (int i = 0; i < int(check.points.size()); ++i) levels[std::size_t(i)] = check.points[std::size_t(i)].level;
     SaturationTest::Outcome saturation;
-    if (ctx_.display().SatTest && model::instruments().SelPowerMeter) {
+    // an aborted calibration's table made anyway has no saturation test: its abort sends nothing but RF off
+    if (end == model::CalibrationEnd::Completed && ctx_.display().SatTest && model::instruments().SelPowerMeter) {
         driverlink::LockFormControls(w_, false, g.KeepEnabledNames);
         ctx_.beginSweep();
         saturation = parts().saturation.RadSaturationTest(levels, int(check.points.size()));

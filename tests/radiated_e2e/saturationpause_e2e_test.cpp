@@ -12,6 +12,7 @@
 // line, in the progress read-out and in its file, and START then runs on the calibration's table.
 #include "radbench.h"
 
+#include "model/results.h"
 #include "platform/files/fileio.h"
 #include "radiated/run/tablemaking.h"
 #include "shell/progresswindow.h"
@@ -70,6 +71,12 @@ protected:
     // The operator's calibration with its saturation test, the test watched from within once the window is
     // open: `press` once at `moment` of the point kMet (of the test's start for BeforeRfOn).
     void startCalibration(Moment moment, std::function<void()> press) {
+        prepareCalibration();
+        watch_.emplace(*bench, kMeter2, saturationFile(), kMet, kPoints[kMet], moment, std::move(press));
+        click(QStringLiteral("cmdMakeExec"));
+    }
+    // The calibration with its saturation test set up in the window, not started.
+    void prepareCalibration() {
         RadSetup r;
         r.stop = 100;
         r.stepPercent = 5;
@@ -80,8 +87,6 @@ protected:
         chooseBench(true);
         openCalibrationPanel();
         setText(QStringLiteral("tbMakeFile"), QStringLiteral("SATP"));
-        watch_.emplace(*bench, kMeter2, saturationFile(), kMet, kPoints[kMet], moment, std::move(press));
-        click(QStringLiteral("cmdMakeExec"));
     }
     bool pressed() const { return watch_ && watch_->pressed(); }
     qsizetype pressedAt() const { return watch_ ? watch_->pressedAt() : -1; }
@@ -306,6 +311,31 @@ TEST_F(SaturationAsked, ToFinishAndDecliningReadsThePointHeldAgain) {
     EXPECT_TRUE(linesReadWithRfOn(rowsWritten(), kPointCount));
     EXPECT_TRUE(caption(QStringLiteral("lbStatus"), 1).startsWith(QStringLiteral("   END SATURATION TEST ")))
         << caption(QStringLiteral("lbStatus"), 1).toStdString();
+    EXPECT_TRUE(rfLastOff());
+}
+
+// A calibration paused in its second position and aborted there, its table made anyway: the abort sends
+// nothing but RF off, so the table made of the points measured has no saturation test (no RF on, no line).
+using SaturationAfterAbort = SaturationBench;
+
+TEST_F(SaturationAfterAbort, AnAbortedCalibrationsTableMadeAnywayRunsNone) {
+    dialogs.whenText(QStringLiteral("Sure you want")).answer(vbOK);
+    dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbOK);
+    prepareCalibration();
+    click(QStringLiteral("cmdMakeExec"));
+    // the second position's second point recorded
+    ASSERT_TRUE(runUntil([&] { return model::theResults().points().size() >= std::size_t(kPointCount + 2); }))
+        << boxes();
+    click(QStringLiteral("cmdMakePause"));
+    ASSERT_TRUE(runUntil([&] { return !bench->generatorState()->rfOn; })) << boxes();
+    const qsizetype paused = generatorCommands().size();
+    // pressed from the event loop, as the operator does: what the abort runs meets the run's clock
+    QTimer::singleShot(0, [&] { click(QStringLiteral("cmdMakeExec")); });
+    ASSERT_TRUE(runUntilIdle(10 * 60 * 1000)) << boxes();
+    EXPECT_EQ(count(QStringLiteral("Make a table anyway?")), 1) << boxes();
+    EXPECT_TRUE(generatorCommands().mid(paused).filter(QStringLiteral("#SRFO ON")).isEmpty())
+        << generatorCommands().mid(paused).join(' ').toStdString();
+    EXPECT_TRUE(rowsWritten().isEmpty()) << "a saturation test ran after the abort";
     EXPECT_TRUE(rfLastOff());
 }
 
