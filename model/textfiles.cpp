@@ -76,7 +76,10 @@ QString lostBeginning(const QString& resolved) {
 
 }  // namespace
 
-qint16 AppendToFile(const QString& path, const QString& text, bool ask) {
+namespace {
+
+// AppendToFile, its lines on the disk before it returns (`toDisk`) or not.
+qint16 appendWithQuestion(const QString& path, const QString& text, bool ask, bool toDisk) {
     const QString resolved = files::resolveNoCase(path);
     FailedAppend& failed = failedAppend();
     if (ask) {
@@ -97,11 +100,21 @@ qint16 AppendToFile(const QString& path, const QString& text, bool ask) {
     if (ask && QFileInfo(resolved).isFile() && askStartAnew())
         ok = files::writeTextLines(resolved, {text}, &err);  // the old file gives way whole
     else
-        ok = files::appendTextLine(resolved, text, &err);
+        ok = toDisk ? files::appendTextLine(resolved, text, &err) : files::appendLogLine(resolved, text, &err);
     if (ok) return AppendOk;
     failed = {resolved, err.text()};
     MsgBox(fileNotSavedText(resolved, err), vbOKOnly, DefaultMsgTitle);
     return AppendFailed;
+}
+
+}  // namespace
+
+qint16 AppendToFile(const QString& path, const QString& text, bool ask) {
+    return appendWithQuestion(path, text, ask, true);
+}
+
+qint16 AppendToLog(const QString& path, const QString& text, bool ask) {
+    return appendWithQuestion(path, text, ask, false);
 }
 
 void keepBeginning(const QString& path) {
@@ -120,13 +133,13 @@ QString appendGivenUpWhy(const QString& path) {
 }
 
 qint16 DebugAppendToFile(const QString& path, const QString& text, bool ask) {
-    if (DebugLogOn) AppendToFile(path, text, ask);
+    if (DebugLogOn) AppendToLog(path, text, ask);
     return 0;
 }
 
 QString debugLogPath() { return files::programPath(QStringLiteral("\\Temp\\Log4Debug.txt")); }
 
-void WriteDebugLog(const QString& text) { files::appendTextLine(debugLogPath(), text); }
+void WriteDebugLog(const QString& text) { files::appendLogLine(debugLogPath(), text); }
 
 void ClearDebugLog() { DeleteFileIfAny(debugLogPath()); }
 
@@ -148,7 +161,7 @@ void logTable(int slot, const char* file, const QString& text, bool asField, boo
     }
     const QString line = buffer + (asField ? field : text);
     buffer.clear();
-    AppendToFile(files::programPath(QLatin1String(file)), line, ask);
+    AppendToLog(files::programPath(QLatin1String(file)), line, ask);
 }
 
 }  // namespace
