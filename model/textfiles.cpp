@@ -79,8 +79,8 @@ QString lostBeginning(const QString& resolved) {
 namespace {
 
 // An append, or with `begun` a new start of the file (its appends given up and its beginning forgotten): anew
-// when it is started anew, else after what it holds.
-qint16 appendOrBegin(const QString& path, const QString& text, std::optional<OldFile> begun) {
+// when it is started anew, else after what it holds; its lines on the disk before it returns (`toDisk`) or not.
+qint16 appendOrBegin(const QString& path, const QString& text, std::optional<OldFile> begun, bool toDisk = true) {
     const QString resolved = files::resolveNoCase(path);
     FailedAppend& failed = failedAppend();
     if (begun) {
@@ -101,7 +101,7 @@ qint16 appendOrBegin(const QString& path, const QString& text, std::optional<Old
     if (begun && *begun == OldFile::StartAnew && QFileInfo(resolved).isFile())
         ok = files::writeTextLines(resolved, {text}, &err);  // the old file gives way whole
     else
-        ok = files::appendTextLine(resolved, text, &err);
+        ok = toDisk ? files::appendTextLine(resolved, text, &err) : files::appendLogLine(resolved, text, &err);
     if (ok) return AppendOk;
     failed = {resolved, err.text()};
     MsgBox(fileNotSavedText(resolved, err), vbOKOnly, DefaultMsgTitle);
@@ -122,6 +122,10 @@ OldFile askAboutOldFile(const QString& path) {
 
 qint16 beginFile(const QString& path, const QString& text, OldFile old) { return appendOrBegin(path, text, old); }
 
+qint16 AppendToLog(const QString& path, const QString& text, bool ask) {
+    return appendOrBegin(path, text, ask ? std::optional<OldFile>(askAboutOldFile(path)) : std::nullopt, false);
+}
+
 void keepBeginning(const QString& path) {
     const QString resolved = files::resolveNoCase(path);
     const std::optional<QByteArray> bytes = files::readFileWhole(resolved);
@@ -138,13 +142,13 @@ QString appendGivenUpWhy(const QString& path) {
 }
 
 qint16 DebugAppendToFile(const QString& path, const QString& text, bool ask) {
-    if (DebugLogOn) AppendToFile(path, text, ask);
+    if (DebugLogOn) AppendToLog(path, text, ask);
     return 0;
 }
 
 QString debugLogPath() { return files::programPath(QStringLiteral("\\Temp\\Log4Debug.txt")); }
 
-void WriteDebugLog(const QString& text) { files::appendTextLine(debugLogPath(), text); }
+void WriteDebugLog(const QString& text) { files::appendLogLine(debugLogPath(), text); }
 
 void ClearDebugLog() { DeleteFileIfAny(debugLogPath()); }
 
@@ -166,7 +170,7 @@ void logTable(int slot, const char* file, const QString& text, bool asField, boo
     }
     const QString line = buffer + (asField ? field : text);
     buffer.clear();
-    AppendToFile(files::programPath(QLatin1String(file)), line, ask);
+    AppendToLog(files::programPath(QLatin1String(file)), line, ask);
 }
 
 }  // namespace

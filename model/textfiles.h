@@ -37,6 +37,9 @@ enum class OldFile { None, StartAnew, Keep };
 OldFile askAboutOldFile(const QString& path);
 // AppendToFile with its question, answered `old` already.
 qint16 beginFile(const QString& path, const QString& text, OldFile old);
+// AppendToFile for a diagnostic log (the table-making logs, the measurement dump): the same question, box
+// and giving up, its lines not waited for on the disk (files::appendLogLine).
+qint16 AppendToLog(const QString& path, const QString& text, bool ask);
 // The file `path` as it is now (a test's report with its header) is the beginning its appends keep, until
 // an append that asks starts it anew or another file's beginning is kept.
 void keepBeginning(const QString& path);
@@ -45,11 +48,12 @@ bool AppendGivenUp(const QString& path);
 // Why the appends to `path` were given up, as its box told it ("Disk full  -  61"), or why it lost its
 // beginning (removed or replaced since keepBeginning); empty when neither.
 QString appendGivenUpWhy(const QString& path);
-// AppendToFile while DebugLogOn; always 0.
+// AppendToLog while DebugLogOn; always 0.
 qint16 DebugAppendToFile(const QString& path, const QString& text, bool ask);
 
 // "\Temp\Log4Debug.txt" of the conducted application.
 QString debugLogPath();
+// One line appended to the debug log (files::appendLogLine: a few a point, never waited for on the disk).
 void WriteDebugLog(const QString& text);
 void ClearDebugLog();
 

@@ -14,8 +14,12 @@
 //   sweep.cpp        BciSweep: the bulk-current-injection sweep, its dwell and step timers, the test's end
 //   scanrows.cpp     ScanRows: the multi-scan rows with their limit files
 //   stripline.cpp    StriplineRun: the stripline start, its step and the timed CW row
-//   levelling.cpp    Levelling: the levelling tick on the current (closed loop, calibration) and
-//                    (fieldlevelling.cpp) on the field
+//   levelling.cpp    Levelling: the levelling timer's tick, handed to the method's levelling, and the
+//                    steps the levellings share
+//   currentlevelling.cpp  CurrentLevelling: the levelling on the current (closed loop, calibration)
+//   fieldlevelling.cpp    FieldLevelling: the stripline's levelling on the field
+//   computedlevelling.cpp ComputedLevelling: the computed levelling, when chosen
+//   rangebox.cpp     LevelRangeBox: "Level out of RANGE" for a level a levelling took out of range
 //   points.cpp       RunPoints: the points a step records
 //   calibration.cpp  Calibration: the calibration start, abort and end, and (calreport.cpp) the table
 //                    made from it with its *.WHL report

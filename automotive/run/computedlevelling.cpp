@@ -24,16 +24,16 @@ bool predictsPoints(const AutoRun& run, const runcore::RunContext& ctx, model::T
 
 }  // namespace
 
-void Levelling::beginRun() {
+void ComputedLevelling::beginRun() {
     computed_.begin();
     pointNo_ = 0;
 }
 
-void Levelling::rememberPoint(float level, float m, std::optional<float> fwdDbm) {
+void ComputedLevelling::rememberPoint(float level, float m, std::optional<float> fwdDbm) {
     if (ctx_.choices().computed()) computed_.remember(kPosition, pointNo_, level, m, fwdDbm);
 }
 
-Levelling::PointInputs Levelling::pointInputs() const {
+ComputedLevelling::PointInputs ComputedLevelling::pointInputs() const {
     const GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
     model::LevelLimits limits{s.GenMinLevel, s.GenMaxLevel, std::nullopt, std::nullopt, std::nullopt};
@@ -55,10 +55,12 @@ Levelling::PointInputs Levelling::pointInputs() const {
         limits.firstLevelAtMostDbm = g.TableLevel;
     }
     // with the EUT watched the closed loop levels into the window its first overshoot opens, from the start
-    return {model::Levelled::AutomotiveCurrent, {band(climbsFromUnder() ? 1 : 0), band(1), band(4)}, limits};
+    return {model::Levelled::AutomotiveCurrent,
+            {band(run_.parts().current.climbsFromUnder() ? 1 : 0), band(1), band(4)},
+            limits};
 }
 
-float Levelling::openComputedPoint() {
+float ComputedLevelling::openComputedPoint() {
     const float held = ctx_.store().CurLevel;
     const PointInputs in = pointInputs();
     model::PointLevelling& point = computed_.open(in.what, in.rule, in.limits, kPosition, ++pointNo_, held);
@@ -68,14 +70,14 @@ float Levelling::openComputedPoint() {
     return first;
 }
 
-std::optional<float> Levelling::calibrationPointStart() {
+std::optional<float> ComputedLevelling::calibrationPointStart() {
     if (!predictsPoints(run_, ctx_, model::TestMethod::MakeTable) &&
         !predictsPoints(run_, ctx_, model::TestMethod::MakeStriplineTable))
         return std::nullopt;
     return openComputedPoint();
 }
 
-void Levelling::predictNextPoint() {
+void ComputedLevelling::predictNextPoint() {
     if (!predictsPoints(run_, ctx_, model::TestMethod::BciClosedLoop)) return;
     GlobalStore& g = ctx_.store();
     const float first = openComputedPoint();
@@ -84,7 +86,7 @@ void Levelling::predictNextPoint() {
     runcore::lastCommand(ctx_.link().setLevel(first));
 }
 
-bool Levelling::levelComputed(float m, std::optional<float> fwdDbm) {
+bool ComputedLevelling::levelComputed(float m, std::optional<float> fwdDbm) {
     if (!ctx_.choices().computed() || computed_.handedBack()) return false;
     GlobalStore& g = ctx_.store();
     const model::Levelled what = pointInputs().what;
@@ -119,12 +121,12 @@ bool Levelling::levelComputed(float m, std::optional<float> fwdDbm) {
         case LevelAction::AcceptHigherOfPair: {
             const bool pair = d.action == LevelAction::AcceptHigherOfPair;
             if (field) {
-                acceptField(pair, d.level, m);
+                run_.parts().field.acceptField(pair, d.level, m);
             } else if (pair) {
-                acceptStep(true, d.level);
+                run_.parts().current.acceptStep(true, d.level);
             } else {
                 g.CurLevel = d.level;
-                acceptStep(false, 0);
+                run_.parts().current.acceptStep(false, 0);
             }
             if (!field && g.testMethod() == model::TestMethod::BciClosedLoop)
                 run_.parts().points.recordClosedLoopPoint();
@@ -132,7 +134,7 @@ bool Levelling::levelComputed(float m, std::optional<float> fwdDbm) {
         }
         case LevelAction::EndAtPowerLimit:
             g.CurLevel = d.level;
-            stopAtPowerLimit();
+            run_.parts().current.stopAtPowerLimit();
             return true;
         case LevelAction::FallBack:
             // the stepped tick takes the point on from the level sent last, with the overshoots so far

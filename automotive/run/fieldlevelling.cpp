@@ -4,7 +4,6 @@
 #include "model/levelling.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
-#include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
 #include "runcore/calibrationpace.h"
 #include "runcore/outcome.h"
@@ -15,7 +14,7 @@
 
 namespace tarvo::automotive {
 
-void Levelling::FieldLevelling() {
+void FieldLevelling::tick() {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
     ctx_.arm(runcore::StepTimer::Probe, false);
@@ -24,7 +23,7 @@ void Levelling::FieldLevelling() {
     // the table making reads no field with the interlock open: the level would climb to the generator's top
     if (g.testMethod() == model::TestMethod::MakeStriplineTable && run_.parts().steps.stopsForInterlock()) return;
     if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {
-        fieldRangeBox();
+        run_.parts().rangeBox.fieldOutOfRange();
         return;
     }
     if (g.testMethod() == model::TestMethod::Stripline) {
@@ -59,7 +58,7 @@ void Levelling::FieldLevelling() {
 // The field into g.MeasuredValue and the powers beside it. A field reading with no value (a reply in
 // another unit than V/m, or one the meter's driver refused) stops the calibration. False when the tick
 // stops.
-bool Levelling::readFieldAndPower() {
+bool FieldLevelling::readFieldAndPower() {
     GlobalStore& g = ctx_.store();
     g.MeasuredValue = run_.parts().steps.readFieldMeter();
     if (ctx_.runEnded()) return false;
@@ -73,7 +72,7 @@ bool Levelling::readFieldAndPower() {
 
 // The table making's step on the field read `m`: 40 dB down at once when over range, else the step
 // rule toward the test level until it lies within the tolerance above it.
-void Levelling::fieldStep(float m) {
+void FieldLevelling::fieldStep(float m) {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
     // far too much field: 40 dB down at once, never below the generator's lowest level
@@ -82,7 +81,7 @@ void Levelling::fieldStep(float m) {
     if (taken.next == runcore::LevellingReading::Next::LevelDown) levelDownForOverRange(taken.lowerDbm);
     if (taken.next != runcore::LevellingReading::Next::Level) return;
     const float target = g.TargetLevel;
-    if (levelComputed(m, std::nullopt)) return;
+    if (run_.parts().computed.levelComputed(m, std::nullopt)) return;
     const model::Band window{target, float(double(target) + double(s.Toller))};
     if (!runcore::steppedReadingSettled(ctx_, run_, m, window, runcore::StepTimer::Probe)) return;
     float highest = 0;
@@ -107,7 +106,7 @@ void Levelling::fieldStep(float m) {
 
 // The table making keeps `level` for the point (the stepped levelling's higher of a pair when settled)
 // and dwells.
-void Levelling::acceptField(bool settled, float level, float m) {
+void FieldLevelling::acceptField(bool settled, float level, float m) {
     st_.Levelling = settled ? model::LevellingOutcome::OutOfTolerance : model::LevellingOutcome::InTolerance;
     ctx_.store().LastCalLevel = level;
     if (settled) foreColor("lbCurrLevel", vbYellow);
@@ -115,25 +114,7 @@ void Levelling::acceptField(bool settled, float level, float m) {
     ctx_.arm(runcore::StepTimer::Probe, false);
     runcore::paceCalibrationWait(ctx_, run_.parts().steps.calibrating());
     ctx_.arm(runcore::StepTimer::Dwell);
-    rememberPoint(level, m, std::nullopt);
-}
-
-void Levelling::fieldRangeBox() {
-    GlobalStore& g = ctx_.store();
-    const model::TestSettings& s = ctx_.settings();
-    DoEventsOnce();
-    const RangeAnswer answer = askOnLevelOutOfRange();
-    if (answer == RangeAnswer::Ended) return;
-    if (answer == RangeAnswer::Retry) {
-        g.CurLevel = ctx_.link().startLevel();
-        if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
-        w_.timer(QStringLiteral("TimerProbe"))->setInterval(1500);
-        if (runcore::ended(ctx_.link().rfOn())) return;
-        ctx_.startCwTime(s.CWTime);
-        return;
-    }
-    // Ignore: the step dwells at the generator's minimum, whichever bound the level passed
-    dwellAtLevel(s.GenMinLevel);
+    run_.parts().computed.rememberPoint(level, m, std::nullopt);
 }
 
 }  // namespace tarvo::automotive

@@ -1,30 +1,31 @@
-// The levelling timer of the automotive window: bulk current injection levelled on the current probe
-// against the current limit and the forward-power limit (method 3) and its table making (method 4);
-// the range box both levellings share. The stripline's levelling on the field is fieldlevelling.cpp.
+// The levelling timer of the automotive window: each tick goes to the levelling of the method (the bulk
+// current injection's, currentlevelling.cpp; the stripline's, fieldlevelling.cpp), and the steps those
+// levellings share.
 #include "model/levelling.h"
 #include "automotive/run/parts.h"
-#include "model/conversions.h"
-#include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
-#include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
-#include "runcore/calibrationpace.h"
-#include "runcore/newfrequency.h"
 #include "runcore/outcome.h"
-#include "runcore/slowsettling.h"
-#include "runcore/unusablereading.h"
-
-#include <cmath>
 
 namespace tarvo::automotive {
 
+void Levelling::TimerProbe() {
+    ++st_.Ticks;
+    foreColor("lbCurrLevel", vbWhite);
+    const model::AutoMethodOption option = ctx_.display().autoOption();
+    if (option == model::AutoMethodOption::Stripline)
+        run_.parts().field.tick();
+    else if (option == model::AutoMethodOption::Bci)
+        run_.parts().current.tick();
+}
 
-void Levelling::foreColor(const char* name, qint64 color) {
+// ---- what the levellings share ---------------------------------------------------------------------------------
+
+void LevelTickPart::foreColor(const char* name, qint64 color) {
     if (auto* c = w_.find(QLatin1String(name))) c->setForeColor(color);
 }
 
-// Red read-outs while a step is levelled; a coarse step waits 1500 ms for its next tick.
-void Levelling::applyStep(const LevelStep& step) {
+void LevelTickPart::applyStep(const LevelStep& step) {
     foreColor("lbMonitorMeas", vbRed);
     foreColor("tbMakeMonitor", vbRed);
     if (!step.coarse) return;
@@ -34,279 +35,24 @@ void Levelling::applyStep(const LevelStep& step) {
 
 // The levelling timer's period between fine steps: the settings' (300 ms as the defaults give it); a
 // settings file without one keeps the timer going at 300 ms.
-int Levelling::fineTickMs() const {
+int LevelTickPart::fineTickMs() const {
     const model::TestSettings& s = ctx_.settings();
     return s.ProbeInterval > 0 ? s.ProbeInterval : 300;
 }
 
-namespace {
-
-// A level as the generator takes it, in whole tenths of a dB.
-long tenths(float level) { return std::lround(double(level) * 10.0); }
-
-}  // namespace
-
-bool Levelling::settle(float level, float* highest) { return model::PushLevelReading(level, highest); }
-
-// ---- the tick -----------------------------------------------------------------------------------------
-
-void Levelling::TimerProbe() {
-    ++st_.Ticks;
-    GlobalStore& g = ctx_.store();
-    const model::TestSettings& s = ctx_.settings();
-    foreColor("lbCurrLevel", vbWhite);
-    if (ctx_.display().autoOption() == model::AutoMethodOption::Stripline) {
-        FieldLevelling();
-        return;
-    }
-    if (ctx_.display().autoOption() != model::AutoMethodOption::Bci) return;
-    ctx_.arm(runcore::StepTimer::Probe, false);
-    if (ctx_.runEnded() || ctx_.isPaused()) return;                 // a late tick levels nothing
-    if (ctx_.tickBeforeSettled(runcore::StepTimer::Probe)) return;  // the last setting still settles
-    // with the interlock open no current is read: the level would climb to the power limit
-    if (run_.parts().steps.stopsForInterlock()) return;
-    if (g.CoarseStep != 0) {
-        g.CoarseStep = 0;
-        w_.timer(QStringLiteral("TimerProbe"))->setInterval(ctx_.link().settledIntervalMs(fineTickMs()));
-    }
-    const driverlink::MeterReading reading = run_.parts().steps.readPowerMeter();
-    if (ctx_.runEnded()) return;
-    if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {
-        levelRangeBox();
-        return;
-    }
-    DoEventsOnce();
-    if (ctx_.runEnded() || ctx_.isPaused()) return;
-    const float limitAmperes = model::LimitAt(g.LimitData, run_.parts().steps.freqInForce()) / 1000.0f;
-    const bool closedLoop = g.testMethod() == model::TestMethod::BciClosedLoop;
-    if (!closedLoop && !(g.testMethod() == model::TestMethod::MakeTable && run_.parts().steps.calibrating())) return;
-    const TargetWindow win = currentWindow(limitAmperes);
-    DoEventsOnce();
-    if (ctx_.runEnded() || ctx_.isPaused()) return;
-    if (!takeReading(reading)) return;
-    if (levelComputed(g.MeasuredValue, run_.parts().steps.forwardDbm())) return;
-    if (!runcore::steppedReadingSettled(ctx_, run_, g.MeasuredValue, {win.lower, win.upper}, runcore::StepTimer::Probe))
-        return;
-    if (closedLoop)
-        closedLoopBranch(limitAmperes, win);
-    else
-        calibrationBranch(limitAmperes, win);
-}
-
-// A current the levelling can level on goes into MeasuredValue. Over range the level comes down 40 dB (a
-// coarse step, the stepped levelling's from there); a reading with no value stops the step (a test
-// pauses, a calibration stops). False when the tick ends here.
-bool Levelling::takeReading(const driverlink::MeterReading& reading) {
-    const runcore::LevellingReading taken =
-        runcore::takeLevellingReading(ctx_, run_, reading, run_.parts().steps.calibrating());
-    if (taken.next == runcore::LevellingReading::Next::LevelDown) levelDownForOverRange(taken.lowerDbm);
-    if (taken.next != runcore::LevellingReading::Next::Level) return false;
-    ctx_.store().MeasuredValue = reading.legacy();
-    return true;
-}
-
-// The level a current levelling steps to, under the levels the point read over range at; none when
-// nothing under them reaches the limit (the step stopped).
-std::optional<float> Levelling::underOverRange(float level, float limitAmperes) {
-    return runcore::levelUnderOverRange(ctx_, run_, level, {limitAmperes * 1000.0f, QStringLiteral("mA")},
-                                        run_.parts().steps.calibrating());
-}
-
-// The level 40 dB down after a reading over range, a coarse step: the stepped levelling takes the point on.
-void Levelling::levelDownForOverRange(float level) {
-    GlobalStore& g = ctx_.store();
-    computed_.drop(true);
-    applyStep({level - g.CurLevel, true});
-    g.CurLevel = level;
-    runcore::lastCommand(sendTickLevel(level));
-}
-
-void Levelling::acceptStep(bool settled, float highest) {
-    GlobalStore& g = ctx_.store();
-    // in the window, or settled on the higher level of a pair across it
-    st_.Levelling = settled ? model::LevellingOutcome::OutOfTolerance : model::LevellingOutcome::InTolerance;
-    if (settled) {
-        g.CurLevel = highest;
-        foreColor("lbCurrLevel", vbYellow);
-    }
-    foreColor("lbMonitorMeas", vbWhite);
-    foreColor("tbMakeMonitor", vbWhite);
-    ctx_.arm(runcore::StepTimer::Probe, false);
-    runcore::paceCalibrationWait(ctx_, run_.parts().steps.calibrating());
-    ctx_.arm(runcore::StepTimer::Dwell);
-    g.OvershootCount = 0;
-    rememberPoint(g.CurLevel, g.MeasuredValue, run_.parts().steps.forwardDbm());
-    modulateForDwell();
-}
-
-void Levelling::modulateForDwell() {
-    if (!ctx_.choices().carrierLevelling || ctx_.store().testMethod() != model::TestMethod::BciClosedLoop ||
-        run_.parts().steps.calibrating())
-        return;
-    runcore::goesOn(ctx_.link().setModul(1));  // the modulation sent again whole: on, its type and depth
-}
+bool LevelTickPart::settle(float level, float* highest) { return model::PushLevelReading(level, highest); }
 
 // The level of a levelling tick, which asked the interlock before it read the probe: the level's RF on
 // does not ask it again (one question a tick, not two).
-driverlink::Outcome Levelling::sendTickLevel(float level) { return ctx_.link().setLevelInterlockAsked(level); }
+driverlink::Outcome LevelTickPart::sendTickLevel(float level) { return ctx_.link().setLevelInterlockAsked(level); }
 
-void Levelling::closedLoopBranch(float limitAmperes, const TargetWindow& win) {
+// The level 40 dB down after a reading over range, a coarse step: the stepped levelling takes the point on.
+void LevelTickPart::levelDownForOverRange(float level) {
     GlobalStore& g = ctx_.store();
-    const float m = g.MeasuredValue;
-    const float target = limitAmperes * 50.0f;
-    const float fwd = run_.parts().steps.forwardDbm();
-    float highest = 0;
-    if (m < win.lower) {
-        // The rise is cut where the forward power would pass its limit; a forward power so near its
-        // limit that no rise of a sent tenth is left has reached it.
-        const LevelStep step = fwd >= st_.FwdPowerLimitDbm ? LevelStep{}
-                               : climbsFromUnder()         ? stepFromUnder(m, win)
-                                                           : levelStepPower(m, target, st_.FwdPowerLimitW, fwd);
-        const float next = levelAfterCappedRise(g.CurLevel, step.db, st_.FwdPowerLimitDbm, fwd);
-        const bool room = fwd < st_.FwdPowerLimitDbm && (step.db <= 0 || tenths(next) > tenths(g.CurLevel));
-        if (!room) {
-            stopAtPowerLimit();
-            return;
-        }
-        const std::optional<float> kept = underOverRange(next, limitAmperes);
-        if (!kept) return;
-        applyStep(step);
-        g.CurLevel = *kept;
-        if (settle(g.CurLevel, &highest)) {
-            acceptStep(true, highest);
-            run_.parts().points.recordClosedLoopPoint();
-        } else {
-            runcore::lastCommand(sendTickLevel(g.CurLevel));
-        }
-        return;
-    }
-    if (m > win.upper) {
-        const LevelStep step = climbsFromUnder() ? stepFromUnder(m, win) : levelStepTo(m, target);
-        applyStep(step);
-        g.CurLevel += step.db;
-        if (settle(g.CurLevel, &highest)) {
-            acceptStep(true, highest);
-            run_.parts().points.recordClosedLoopPoint();
-        } else {
-            if (runcore::ended(sendTickLevel(g.CurLevel))) return;
-            ++g.OvershootCount;
-        }
-        return;
-    }
-    acceptStep(false, 0);
-    run_.parts().points.recordClosedLoopPoint();
-}
-
-// ---- a closed-loop test with the EUT watched ------------------------------------------------------------------
-
-bool Levelling::climbsFromUnder() const {
-    return ctx_.store().testMethod() == model::TestMethod::BciClosedLoop && !run_.parts().steps.calibrating() &&
-           runcore::climbsFromUnder(ctx_);
-}
-
-// The limit's current window at the frequency in force, by the overshoots so far (with the EUT watched,
-// from the start, the one the first overshoot opens).
-TargetWindow Levelling::currentWindow(float limitAmperes) const {
-    const GlobalStore& g = ctx_.store();
-    const qint16 overshoots = climbsFromUnder() ? runcore::windowOvershoots(ctx_, g.OvershootCount) : g.OvershootCount;
-    return targetWindow(limitAmperes, overshoots, g.LimitData.Tolerance, toleranceOptionOf(g.LimitData));
-}
-
-// A step computed from the reading (runcore::stepFromReading): a climb toward the window (the caller caps
-// it at the forward-power limit), or down at once from a reading over it.
-LevelStep Levelling::stepFromUnder(float m, const TargetWindow& win) const {
-    const runcore::StartStep step =
-        runcore::stepFromReading(ctx_.store().CurLevel, m, {win.lower, win.upper}, NoReadingRiseDb);
-    return {step.db, step.large};
-}
-
-driverlink::Outcome Levelling::readAtArrival() {
-    if (!climbsFromUnder()) return driverlink::Outcome::Done;
-    const float limitAmperes = model::LimitAt(ctx_.store().LimitData, run_.parts().steps.freqInForce()) / 1000.0f;
-    const TargetWindow win = currentWindow(limitAmperes);
-    return runcore::levelDownAtArrival(ctx_, run_, run_.parts().steps.readPowerMeter(), {win.lower, win.upper});
-}
-
-// The forward power has reached its limit: the step ends at this level (forward read-out light red).
-void Levelling::stopAtPowerLimit() {
-    st_.Levelling = model::LevellingOutcome::PowerLimit;
-    foreColor("lbCurrLevel", vbWhite);
-    foreColor("lbMonitorMeas", vbWhite);
-    foreColor("tbMakeMonitor", vbWhite);
-    foreColor("lbFwdMeas", QBColor(12));
-    ctx_.arm(runcore::StepTimer::Probe, false);
-    ctx_.arm(runcore::StepTimer::Dwell);
-    ctx_.store().OvershootCount = 0;
-    rememberPoint(ctx_.store().CurLevel, ctx_.store().MeasuredValue, run_.parts().steps.forwardDbm());
-    modulateForDwell();
-    run_.parts().points.recordClosedLoopPoint();
-}
-
-void Levelling::calibrationBranch(float limitAmperes, const TargetWindow& win) {
-    GlobalStore& g = ctx_.store();
-    const float m = g.MeasuredValue;
-    if (m >= win.lower && m <= win.upper) {
-        acceptStep(false, 0);
-        return;
-    }
-    const LevelStep step = levelStepTo(m, limitAmperes * 50.0f);
-    const std::optional<float> kept = underOverRange(g.CurLevel + step.db, limitAmperes);
-    if (!kept) return;
-    applyStep(step);
-    g.CurLevel = *kept;
-    float highest = 0;
-    if (settle(g.CurLevel, &highest)) {
-        acceptStep(true, highest);
-        return;
-    }
-    if (runcore::ended(sendTickLevel(g.CurLevel))) return;
-    if (m > win.upper) ++g.OvershootCount;
-}
-
-// ---- the range box ------------------------------------------------------------------------------------------
-
-// RF off, then the operator's answer to a level out of range; Abort ends the run. Ended when the run
-// has ended either way.
-Levelling::RangeAnswer Levelling::askOnLevelOutOfRange() {
-    if (runcore::ended(ctx_.link().rfOff())) return RangeAnswer::Ended;
-    // the box names the meters whose readings took the level there, with their last readings
-    const int answer = MsgBox(ctx_.link().withReadings(QStringLiteral("Level out of RANGE")),
-                              vbAbortRetryIgnore | vbExclamation, run_.parts().steps.runTitle());
-    if (ctx_.runEnded()) return RangeAnswer::Ended;
-    if (answer == vbAbort) {
-        runcore::noteFaultEnd(ctx_, ctx_.link().withReadings(QStringLiteral("Level out of RANGE")));
-        run_.endRun();
-        return RangeAnswer::Ended;
-    }
-    return answer == vbRetry ? RangeAnswer::Retry : RangeAnswer::Ignore;
-}
-
-// The step ignores the range and dwells at `level`: sent, RF on, the levelling stopped, the dwell armed.
-void Levelling::dwellAtLevel(float level) {
-    GlobalStore& g = ctx_.store();
-    st_.Levelling = model::LevellingOutcome::GeneratorLimit;
-    computed_.drop(false);  // nothing to predict from a level the generator could not give
+    run_.parts().computed.drop(true);
+    applyStep({level - g.CurLevel, true});
     g.CurLevel = level;
-    if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
-    if (runcore::ended(ctx_.link().rfOn())) return;
-    ctx_.arm(runcore::StepTimer::Probe, false);
-    ctx_.arm(runcore::StepTimer::Dwell);
-}
-
-void Levelling::levelRangeBox() {
-    GlobalStore& g = ctx_.store();
-    const model::TestSettings& s = ctx_.settings();
-    const RangeAnswer answer = askOnLevelOutOfRange();
-    if (answer == RangeAnswer::Ended) return;
-    if (answer == RangeAnswer::Retry) {
-        g.CurLevel = ctx_.link().startLevel();
-        if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
-        if (runcore::ended(ctx_.link().rfOn())) return;
-        w_.timer(QStringLiteral("TimerProbe"))->setInterval(1500);
-        return;
-    }
-    // Ignore: the step dwells at the bound it passed
-    dwellAtLevel(g.CurLevel > s.GenMaxLevel ? s.GenMaxLevel : s.GenMinLevel);
+    runcore::lastCommand(sendTickLevel(level));
 }
 
 }  // namespace tarvo::automotive

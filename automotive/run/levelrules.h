@@ -1,7 +1,7 @@
 #pragma once
 // The arithmetic of the automotive levelling, without windows: the window a current must reach, the
 // step rules on a current or a field, the forward-power limit and the modulation correction of a
-// table level. The levelling tick (levelling.cpp) applies them.
+// table level. The levellings (currentlevelling.cpp, fieldlevelling.cpp) apply them.
 #include "model/limitrecord.h"
 #include "model/testsettings.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The parts of AutoRun, one class per concern and a file each (the levelling and the calibration two).
+// The parts of AutoRun, one class per concern and a file each (the calibration two).
 // Each takes its run's context, state and form from the owner when it is made, and reaches the other
 // parts through the owner (run_.parts().sweep.TimerDwell() ...).
 #include "automotive/run/autorun.h"
@@ -150,14 +150,80 @@ private:
     void refuseStart();
 };
 
-// The levelling timer: bulk current injection levelled on the current probe against the current limit
-// and the forward-power limit (method 3), its table making (4), and (fieldlevelling.cpp) the stripline's
-// levelling on the field meter (5 and 6).
-class Levelling : public RunPart {
+// What the levellings of a tick share: the read-outs' colours, a step applied and timed, the timer's fine
+// period, the settling on a pair of levels, the level a tick sends, and the 40 dB down after a reading over
+// range (levelling.cpp).
+class LevelTickPart : public RunPart {
+protected:
+    explicit LevelTickPart(AutoRun& run) : RunPart(run) {}
+    void foreColor(const char* name, qint64 color);
+    // Red read-outs while a step is levelled; a coarse step waits 1500 ms for its next tick.
+    void applyStep(const LevelStep& step);
+    int fineTickMs() const;
+    static bool settle(float level, float* highest);
+    driverlink::Outcome sendTickLevel(float level);
+    void levelDownForOverRange(float level);
+};
+
+// The levelling timer: each tick goes to the levelling of the method, the bulk current injection's on the
+// current probe (methods 3 and 4) or the stripline's on the field (5 and 6) (levelling.cpp).
+class Levelling : public LevelTickPart {
 public:
-    explicit Levelling(AutoRun& run) : RunPart(run) {}
+    explicit Levelling(AutoRun& run) : LevelTickPart(run) {}
     void TimerProbe();
-    void FieldLevelling();
+};
+
+// Bulk current injection levelled on the current probe: the closed loop against the current limit and the
+// forward-power limit (method 3) and its table making (4); with the EUT watched a closed-loop test's new
+// frequency climbs from under its level into the window the limit's first overshoot opens
+// (runcore/newfrequency.h) (currentlevelling.cpp).
+class CurrentLevelling : public LevelTickPart {
+public:
+    explicit CurrentLevelling(AutoRun& run) : LevelTickPart(run) {}
+    void tick();
+    // With the EUT watched a closed-loop test's new frequency is read at once where it came in, a reading
+    // over the window taking the level down at once (runcore::levelDownAtArrival); nothing otherwise.
+    [[nodiscard]] driverlink::Outcome readAtArrival();
+    // A closed-loop test with the EUT watched: each frequency climbs from under its level.
+    bool climbsFromUnder() const;
+    // The step is accepted at the level in force (`settled`: at `highest`, the higher of a pair across the
+    // window) and dwells.
+    void acceptStep(bool settled, float highest);
+    // The forward power has reached its limit: the step ends at this level.
+    void stopAtPowerLimit();
+
+private:
+    TargetWindow currentWindow(float limitAmperes) const;
+    LevelStep stepFromUnder(float m, const TargetWindow& win) const;
+    // The reading in g.MeasuredValue, taken, against the limit's target window.
+    void closedLoopBranch(float limitAmperes, const TargetWindow& win);
+    void calibrationBranch(float limitAmperes, const TargetWindow& win);
+    // The tick's current reading into MeasuredValue; false when the tick ends on it (over range, no value).
+    bool takeReading(const driverlink::MeterReading& reading);
+    std::optional<float> underOverRange(float level, float limitAmperes);
+    // With the choice "CarrierLevelling = on" a closed loop levels the unmodulated carrier and dwells
+    // with the modulation on.
+    void modulateForDwell();
+};
+
+// The stripline's levelling on the field meter: the stripline test reads its powers and dwells at the table
+// level (method 5); its table making levels the field to the test level (6) (fieldlevelling.cpp).
+class FieldLevelling : public LevelTickPart {
+public:
+    explicit FieldLevelling(AutoRun& run) : LevelTickPart(run) {}
+    void tick();
+    // The table making keeps `level` for the point (the higher of a pair when `settled`) and dwells.
+    void acceptField(bool settled, float level, float m);
+
+private:
+    bool readFieldAndPower();
+    void fieldStep(float reading);
+};
+
+// The computed levelling, with the choice "Levelling = computed" (computedlevelling.cpp).
+class ComputedLevelling : public LevelTickPart {
+public:
+    explicit ComputedLevelling(AutoRun& run) : LevelTickPart(run) {}
     // A run starts: the computed levelling has no point in hand and nothing to predict from.
     void beginRun();
     // The sweep has set the next frequency: with the computed levelling a closed loop's predicted level
@@ -167,43 +233,17 @@ public:
     // opened and its predicted level, which goes out with the frequency (runcore::sendPointWithStart);
     // nothing where the steps level it.
     std::optional<float> calibrationPointStart();
-    // With the EUT watched a closed-loop test's new frequency is read at once where it came in, a reading
-    // over the window taking the level down at once (runcore::levelDownAtArrival); nothing otherwise.
-    [[nodiscard]] driverlink::Outcome readAtArrival();
-
-private:
-    // A closed-loop test with the EUT watched: each frequency climbs from under its level
-    // (runcore/newfrequency.h) into the window the limit's first overshoot opens.
-    bool climbsFromUnder() const;
-    TargetWindow currentWindow(float limitAmperes) const;
-    LevelStep stepFromUnder(float m, const TargetWindow& win) const;
-    // The reading in g.MeasuredValue, taken, against the limit's target window.
-    void closedLoopBranch(float limitAmperes, const TargetWindow& win);
-    void calibrationBranch(float limitAmperes, const TargetWindow& win);
-    void acceptStep(bool settled, float highest);
-    void stopAtPowerLimit();
-    bool settle(float level, float* highest);
-    void levelRangeBox();
-    void fieldRangeBox();
-    enum class RangeAnswer { Ended, Retry, Ignore };
-    RangeAnswer askOnLevelOutOfRange();
-    void dwellAtLevel(float level);
-    bool readFieldAndPower();
-    void fieldStep(float reading);
-    // The tick's current reading into MeasuredValue; false when the tick ends on it (over range, no value).
-    bool takeReading(const driverlink::MeterReading& reading);
-    void levelDownForOverRange(float level);
-    std::optional<float> underOverRange(float level, float limitAmperes);
-    driverlink::Outcome sendTickLevel(float level);
-    void applyStep(const LevelStep& step);
-    int fineTickMs() const;
-    void foreColor(const char* name, qint64 color);
-
-    // the computed levelling (computedlevelling.cpp), with the choice "Levelling = computed"
     // The tick's reading `m` (and the forward power read with it) to the point's computed levelling:
     // true when it handled the tick, false when the stepped tick goes on with it (the computed levelling
     // gave the point back, or the choice is off).
     bool levelComputed(float m, std::optional<float> fwdDbm);
+    // The point was accepted at `level` with the reading `m`: what the next points predict from.
+    void rememberPoint(float level, float m, std::optional<float> fwdDbm);
+    // No point in hand: the level in force is none of the computed levelling's (`handedBack`: the stepped
+    // levelling takes the point on).
+    void drop(bool handedBack) { computed_.drop(handedBack); }
+
+private:
     // The point of the computed levelling opens at the level in force: its first level (a step to it shown
     // and timed as a step), not yet sent.
     float openComputedPoint();
@@ -214,15 +254,24 @@ private:
         model::LevelLimits limits;
     };
     PointInputs pointInputs() const;
-    // The point was accepted at `level` with the reading `m`: what the next points predict from.
-    void rememberPoint(float level, float m, std::optional<float> fwdDbm);
-    // The computed levelling accepted the stripline table making's point at `level`.
-    void acceptField(bool settled, float level, float m);
-    // With the choice "CarrierLevelling = on" a closed loop levels the unmodulated carrier and dwells
-    // with the modulation on.
-    void modulateForDwell();
     model::ComputedPoints computed_;
     int pointNo_ = 0;  // points the computed levelling began in this run
+};
+
+// The range boxes of a level a levelling took out of the generator's range: "Level out of RANGE" with RF
+// off, Abort ending the run, Retry from the start level, Ignore dwelling at a bound (rangebox.cpp).
+class LevelRangeBox : public RunPart {
+public:
+    explicit LevelRangeBox(AutoRun& run) : RunPart(run) {}
+    // The current levelling's: Ignore dwells at the bound the level passed.
+    void currentOutOfRange();
+    // The stripline's: Ignore dwells at the generator's minimum.
+    void fieldOutOfRange();
+
+private:
+    enum class Answer { Ended, Retry, Ignore };
+    Answer ask();
+    void dwellAtLevel(float level);
 };
 
 // The points a step records: a plain test step's, a closed-loop step's (with its test values), a
@@ -368,6 +417,10 @@ struct AutoRunParts {
           rows(run),
           stripline(run),
           levelling(run),
+          current(run),
+          field(run),
+          computed(run),
+          rangeBox(run),
           points(run),
           calibration(run),
           controls(run),
@@ -380,6 +433,10 @@ struct AutoRunParts {
     ScanRows rows;
     StriplineRun stripline;
     Levelling levelling;
+    CurrentLevelling current;
+    FieldLevelling field;
+    ComputedLevelling computed;
+    LevelRangeBox rangeBox;
     RunPoints points;
     Calibration calibration;
     ManualControls controls;

@@ -290,7 +290,7 @@ void RunStart::StartScan() {
     charts::ClearTraces();  // the chart's lines begin afresh; the last run's picture stayed until now
     st_.Levelling = model::LevellingOutcome::None;
     ctx_.loadChoices();
-    run_.parts().levelling.beginRun();
+    run_.parts().computed.beginRun();
     run_.parts().reports.beginRun();
     run_.parts().rows.AutoSelectScanParams(ScanRows::Row::Save);
     g.GenDriverOk = toFlag(ctx_.link().linkGenerator() != 0);

@@ -283,11 +283,11 @@ void BciSweep::TimerContinue() {
         }
         // the frequency held (the table point of a CW run from its table), or the next one
         const float freq = isSet(s.CWOn) ? (st_.CwPoint >= 0 ? st_.CwFreq : s.CWFreq) : g.CurFreq;
-        const std::optional<float> start = run_.parts().levelling.calibrationPointStart();
+        const std::optional<float> start = run_.parts().computed.calibrationPointStart();
         if (runcore::ended(runcore::sendPointWithStart(ctx_, freq, start))) return;
-        if (runcore::ended(run_.parts().levelling.readAtArrival())) return;
+        if (runcore::ended(run_.parts().current.readAtArrival())) return;
         ctx_.followSend(run_.isTableLevelRun());  // the send armed the dwell or the levelling
-        run_.parts().levelling.predictNextPoint();
+        run_.parts().computed.predictNextPoint();
         if (!isSet(s.CWOn) && g.testMethod() == model::TestMethod::Stripline)
             run_.parts().stripline.striplineLevelStep();
         ctx_.settleFirstTick();

@@ -2,9 +2,12 @@
 #include "model/textfiles.h"
 #include "model/modelmessages.h"
 #include "model/tests/testsupport.h"
+#include "platform/files/fileio.h"
 #include "platform/forms/clock.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tarvo;
 using namespace tarvo::model;
@@ -93,6 +96,40 @@ TEST_F(model_TextFiles, LogsAreSilentWithoutTheSwitch) {
     DebugLogOn = true;
     EXPECT_EQ(DebugAppendToFile(path("Temp/dump.txt"), "z", false), 0);
     EXPECT_EQ(fileBytes("Temp/dump.txt"), QByteArray("z\r\n"));
+}
+
+// A report's lines are synced as they are appended (the file a first line made with its name in its folder);
+// the diagnostic logs (the debug log, the table-making logs, the measurement dump) are written as whole
+// lines and never synced: a few lines a point on a disk would cost the run seconds.
+TEST_F(model_TextFiles, OnlyTheReportsLinesAreSynced) {
+    DebugLogOn = true;
+    QDir(dir_.path()).mkpath(QStringLiteral("Reports"));
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(const QString& line)> append;
+        qint64 fileSyncs, folderSyncs;  // of two lines, the first making the file
+    };
+    const Case cases[] = {
+        {"a report", "Reports/RAD1.txt", [&](const QString& l) { AppendToFile(path("Reports/RAD1.txt"), l, false); }, 2,
+         1},
+        {"the debug log", "Temp/Log4Debug.txt", [](const QString& l) { WriteDebugLog(l); }, 0, 0},
+        {"a table-making log", "Temp/CPTableLog.txt", [](const QString& l) { LogCPTable(l, false, true, true, false); },
+         0, 0},
+        {"the measurement dump", "Temp/RAD1.fnl",
+         [&](const QString& l) { DebugAppendToFile(path("Temp/RAD1.fnl"), l, false); }, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const files::SyncCounts before = files::syncsSoFar();
+        c.append(QStringLiteral("RadSetLevel 286"));
+        c.append(QString::fromUtf8("3 V/m \u00B1 1 dB"));
+        const files::SyncCounts after = files::syncsSoFar();
+        EXPECT_EQ(fileBytes(c.file), QByteArray("RadSetLevel 286\r\n3 V/m \xB1 1 dB\r\n"));
+        EXPECT_EQ(after.files - before.files, c.fileSyncs);
+        EXPECT_EQ(after.folders - before.folders, c.folderSyncs);
+    }
+    EXPECT_EQ(boxes.count("MsgBox"), 0);
 }
 
 TEST_F(model_TextFiles, DebugLogWriteClearAndDelete) {

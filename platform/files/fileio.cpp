@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,21 @@ mode_t newFileMode() {
         std::fclose(status);
     }
     return 0666 & ~mask;
+}
+
+std::atomic<qint64> fileSyncs{0};
+std::atomic<qint64> folderSyncs{0};
+
+// A file's bytes on the disk (with its size and times for fsync, without them for fdatasync).
+int syncFile(int fd, bool dataOnly = false) {
+    ++fileSyncs;
+    return dataOnly ? ::fdatasync(fd) : ::fsync(fd);
+}
+
+// The names in a folder on the disk: a file made or renamed there outlasts a power cut.
+void syncFolder(int folder) {
+    ++folderSyncs;
+    ::fsync(folder);
 }
 
 bool writeAll(int fd, const char* data, qsizetype len) {
@@ -221,7 +237,7 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err
     const TemporaryLock lock(fd);
     const mode_t mode = temp.exists ? (temp.existing.st_mode & 07777) : newFileMode();
     ::fchmod(fd, mode);  // a file system that keeps no modes is no failure
-    bool ok = writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, bytes.constData(), bytes.size()) && syncFile(fd) == 0;
     int failure = ok ? 0 : errno;
     if (::close(temp.file.release()) != 0 && ok) {
         ok = false;
@@ -236,7 +252,7 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err
         report(err, fileErrorFromErrno(failure));
         return false;
     }
-    ::fsync(folder);  // the rename itself made durable
+    syncFolder(folder);  // the rename itself made durable
     return true;
 }
 
@@ -252,7 +268,7 @@ bool canWriteWhole(const QString& path, FileError* err, Links links) {
     if (!temp.file.open()) return false;
     const TemporaryLock lock(temp.file.fd());  // a start tidying the folder leaves it alone meanwhile
     static const QByteArray page(ProbeBytes, ' ');
-    const bool ok = writeAll(temp.file.fd(), page.constData(), page.size()) && ::fsync(temp.file.fd()) == 0;
+    const bool ok = writeAll(temp.file.fd(), page.constData(), page.size()) && syncFile(temp.file.fd()) == 0;
     const int failure = ok ? 0 : errno;
     ::close(temp.file.release());
     ::unlinkat(temp.place.fd(), temp.name.constData(), 0);
@@ -438,7 +454,7 @@ Descriptor openToAppend(const FileFolder& place, bool* created, FileError* err) 
 bool appendWhole(int fd, const QByteArray& bytes, bool toDisk) {
     struct stat before;
     const off_t oldSize = ::fstat(fd, &before) == 0 ? before.st_size : -1;
-    const bool ok = writeAll(fd, bytes.constData(), bytes.size()) && (!toDisk || ::fdatasync(fd) == 0);
+    const bool ok = writeAll(fd, bytes.constData(), bytes.size()) && (!toDisk || syncFile(fd, true) == 0);
     if (ok) return true;
     const int failure = errno;
     if (oldSize >= 0 && ::ftruncate(fd, oldSize) != 0) {
@@ -463,16 +479,15 @@ AppendTarget openAppendTarget(const QString& path, FileError* err) {
     return t;
 }
 
-}  // namespace
-
-bool appendTextLine(const QString& path, const QString& line, FileError* err) {
+// One line appended whole at the end of the file at `path`, `toDisk` on the disk before it returns.
+bool appendLine(const QString& path, const QString& line, bool toDisk, FileError* err) {
     AppendTarget t = openAppendTarget(path, err);
     if (!t.file.open()) return false;
     // a line that cannot be written whole is taken back, and a file this append created goes again, so a
-    // full disk leaves no empty or half-written file; a line written is on the disk before the append returns
-    // (a report's header and lines then outlast a power cut), a file made by it with its name
-    bool ok = appendWhole(t.file.fd(), toCp1252(line) + "\r\n", true);
-    if (ok && t.created) ::fsync(t.place.fd());
+    // full disk leaves no empty or half-written file; a line written to disk is there before the append
+    // returns (a report's header and lines then outlast a power cut), a file made by it with its name
+    bool ok = appendWhole(t.file.fd(), toCp1252(line) + "\r\n", toDisk);
+    if (ok && toDisk && t.created) syncFolder(t.place.fd());
     int failure = ok ? 0 : errno;
     if (::close(t.file.release()) != 0 && ok) {
         ok = false;
@@ -483,6 +498,18 @@ bool appendTextLine(const QString& path, const QString& line, FileError* err) {
     return ok;
 }
 
+}  // namespace
+
+bool appendTextLine(const QString& path, const QString& line, FileError* err) {
+    return appendLine(path, line, true, err);
+}
+
+bool appendLogLine(const QString& path, const QString& line, FileError* err) {
+    return appendLine(path, line, false, err);
+}
+
+SyncCounts syncsSoFar() { return {fileSyncs.load(), folderSyncs.load()}; }
+
 bool DurableAppend::open(const QString& path, FileError* err) {
     close();
     AppendTarget t = openAppendTarget(path, err);
@@ -491,7 +518,7 @@ bool DurableAppend::open(const QString& path, FileError* err) {
         report(err, fileErrorFromErrno(EBUSY));  // another appends to it now
         return false;
     }
-    if (t.created) ::fsync(t.place.fd());  // its name as durable as its records
+    if (t.created) syncFolder(t.place.fd());  // its name as durable as its records
     fd_ = t.file.release();
     folder_ = ::dup(t.place.fd());
     name_ = t.place.name;

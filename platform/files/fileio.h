@@ -114,8 +114,21 @@ bool writeTextLines(const QString& path, const QStringList& lines, FileError* er
 // Appends one Windows-1252 line with CR LF; creates the file when absent. Under the program folder never
 // through a link (the file opened relative to its folder's descriptor, O_NOFOLLOW), as a whole write. The line
 // is on the disk before it returns (fdatasync; a file it made, with its name in its folder): a report's lines
-// outlast a power cut as a whole write does.
+// outlast a power cut as a whole write does. For what a lab files: reports, results, records.
 bool appendTextLine(const QString& path, const QString& line, FileError* err = nullptr);
+// The same line appended the same way (whole or not at all, created when absent, never through a link under
+// the program folder), without waiting for the disk: for a diagnostic log, written several times a point,
+// whose last lines a power cut may take.
+bool appendLogLine(const QString& path, const QString& line, FileError* err = nullptr);
+
+// The syncs the writes above have asked of the disk in this process so far: a file's bytes (fsync,
+// fdatasync) and a folder's names (the folder synced after a file was made or renamed in it). Each costs
+// milliseconds on a disk; a test or a benchmark counts them to see which writes pay.
+struct SyncCounts {
+    qint64 files = 0;
+    qint64 folders = 0;
+};
+SyncCounts syncsSoFar();
 
 // A file appended to record by record, each record on the disk before append() returns (written, then
 // fdatasync: a kill or a power cut after it keeps it), e.g. a run's results journal. Opened as a write

@@ -5,12 +5,16 @@
 // the table was calibrated on from a frequency on (a low-impedance EUT, a cable resonance: what the current
 // limit is there for). The EUT fails over a curve just over the limit and works again only 6 s of the run's
 // clock after what reached it fell under it. Each new frequency comes in where its own level cannot be
-// passed and climbs into the window from under: at no frequency did the generator hold, with RF on, a level
-// over the level the point was levelled at (its row's) by more than the window's width, no point is NOGO,
-// and the signed PDF states the EUT meets its criterion. With the stepped levelling and with the computed
-// one.
+// passed and climbs into the window from under: no current the run read on its way was over the limit (the
+// window is open from the start, so the climb never overshoots to open it), at no frequency did the
+// generator hold, with RF on, a level over the level the point was levelled at (its row's) by more than the
+// window's width, no point is NOGO, and the signed PDF states the EUT meets its criterion. With the stepped
+// levelling and with the computed one.
+#include "driverlink/replies.h"
+#include "model/conversions.h"
 #include "model/levellingchoices.h"
 #include "model/results.h"
+#include "store/store.h"
 #include "testbench/benchmodel/benchfile.h"
 #include "testbench/fixture/testbench.h"
 #include "tests/eut_e2e/eutpassed.h"
@@ -126,6 +130,35 @@ std::vector<double> frequenciesSent(const QStringList& commands) {
     return sent;
 }
 
+// How far over its limit (dB) the highest current the run read stood, of every reading of the closed loop's
+// monitor with RF on, each taken as the run takes it: the probe's power through the probe's factor file,
+// against the conducted test level (the probe reading x 150 ohm) or the automotive limit at the frequency
+// (x 50 ohm).
+double highestReadingOverLimitDb(App app, const QList<testbench::BenchReading>& readings) {
+    GlobalStore& g = store();
+    const double attenuation = g.PmAttFactor > 0 ? double(g.PmAttFactor) : 1.0;
+    const bool conducted = app == App::Conducted;
+    double highest = -99;
+    for (const testbench::BenchReading& r : readings) {
+        if (!r.generator.hasSignal()) continue;
+        const float mhz = float(r.generator.freqMhz);
+        double watts = 0;
+        if (conducted) {
+            watts = driverlink::parsePowerText(driverlink::splitCondReply(r.reply, g.CalMeterKind).monitor).watts;
+        } else if (const driverlink::AutoChannels ch = driverlink::splitAutoReply(r.reply); ch.hasMonitor) {
+            watts = model::DbmToWatt(float(ch.monitorDbm));
+        }
+        if (!(watts > 0)) continue;
+        const double ohms = conducted ? 150 : 50;
+        const double reading = ohms * std::sqrt(50.0 * watts * attenuation) /
+                               std::pow(10.0, model::CondProbeFactorAt(g.ProbeData, mhz) / 20.0);
+        const double limit =
+            conducted ? double(g.CondSettings.TestLevel) : model::LimitAt(g.LimitData, mhz) / 1000.0 * ohms;
+        highest = std::max(highest, 20 * std::log10(reading / limit));
+    }
+    return highest;
+}
+
 class WatchedClosedLoopCurrent : public levellings::OnBench<CurrentCase> {};
 
 TEST_P(WatchedClosedLoopCurrent, NoFrequencyOverItsOwnLevelAndASlowEutPassesAtEveryPoint) {
@@ -167,6 +200,11 @@ TEST_P(WatchedClosedLoopCurrent, NoFrequencyOverItsOwnLevelAndASlowEutPassesAtEv
                         .arg(*held.highest, 0, 'f', 1)
                         .arg(row->level, 0, 'f', 1);
     }
+    // every current the run read, on the way to each point too, at or under the limit (its last digit aside),
+    // the highest in the window (the points after the rise levelled on the current)
+    const double highest = highestReadingOverLimitDb(c.app, b.meterReadings(bench->meterProgram(Kind::ClosedLoop)));
+    EXPECT_LE(highest, 0.001) << "a current read over the limit";
+    EXPECT_GE(highest, -loop.windowDb) << "no current read in the window";
     EXPECT_TRUE(rowless.isEmpty()) << "held with RF on and no row: " << rowless.join(", ").toStdString();
     EXPECT_TRUE(over.isEmpty()) << over.size() << " frequencies over their own level: "
                                 << over.mid(0, 6).join(QStringLiteral("; ")).toStdString();

@@ -126,6 +126,7 @@ const Writer kWriters[] = {
      [](const QString& p, FileError* e) { return writeFileWhole(p, "through", e, Links::Refuse); }},
     {"a look before a run", [](const QString& p, FileError* e) { return canWriteWhole(p, e); }},
     {"a line appended", [](const QString& p, FileError* e) { return appendTextLine(p, "through", e); }},
+    {"a log line appended", [](const QString& p, FileError* e) { return appendLogLine(p, "through", e); }},
     {"text lines", [](const QString& p, FileError* e) { return writeTextLines(p, {"through"}, e); }},
     {"a lock",
      [](const QString& p, FileError* e) {
@@ -547,6 +548,49 @@ TEST_F(files_Io, TextLinesAreWrittenInTheCodePageWithCrLf) {
     bool ok = false;
     EXPECT_EQ(readTextLines(path("report.TXT"), &ok),
               (QStringList{QString::fromUtf8("Level 3 V/m \u00B1 1 dB"), "", "?"}));
+}
+
+// What an append asks of the disk: a line a lab files (appendTextLine) is on the disk before the append
+// returns, and a file the line made has its name synced in its folder too (a power cut right after it
+// leaves the file there); a diagnostic log's line (appendLogLine) asks no sync at all. Both write the same
+// bytes: the line in the code page with CR LF.
+TEST_F(files_Io, AReportLineIsSyncedWithTheFolderItMadeItInAndALogLineIsNot) {
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& path, const QString& line, FileError* err)> append;
+        SyncCounts first;  // the line that makes the file
+        SyncCounts next;
+    };
+    const Case cases[] = {
+        {"a report line",
+         [](const QString& p, const QString& l, FileError* e) { return appendTextLine(p, l, e); },
+         {1, 1},
+         {1, 0}},
+        {"a log line",
+         [](const QString& p, const QString& l, FileError* e) { return appendLogLine(p, l, e); },
+         {0, 0},
+         {0, 0}},
+    };
+    const auto since = [](const SyncCounts& before) {
+        const SyncCounts now = syncsSoFar();
+        return std::make_pair(now.files - before.files, now.folders - before.folders);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("Reports")));
+        const QString file = path(QStringLiteral("Reports/RAD1.txt"));
+        SyncCounts before = syncsSoFar();
+        ASSERT_TRUE(c.append(file, QString::fromUtf8("Level 3 V/m \u00B1 1 dB"), nullptr));
+        EXPECT_EQ(since(before), std::make_pair(c.first.files, c.first.folders)) << "the line that made the file";
+        before = syncsSoFar();
+        ASSERT_TRUE(c.append(path(QStringLiteral("reports/rad1.TXT")), QStringLiteral("second"), nullptr));
+        EXPECT_EQ(since(before), std::make_pair(c.next.files, c.next.folders)) << "a line of a file there";
+        EXPECT_EQ(contentOf(file), QByteArray("Level 3 V/m \xB1 1 dB\r\nsecond\r\n"));
+        FileError err;
+        EXPECT_FALSE(c.append(path(QStringLiteral("NoFolder/RAD1.txt")), QStringLiteral("x"), &err));
+        EXPECT_EQ(err.number, 76);
+        ASSERT_TRUE(QDir(path(QStringLiteral("Reports"))).removeRecursively());
+    }
 }
 
 TEST_F(files_Io, AppendCreatesThenAppends) {
