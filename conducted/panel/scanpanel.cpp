@@ -4,6 +4,7 @@
 #include "instrdialogs/formops.h"
 #include "model/levelling.h"
 #include "model/settingsload.h"
+#include "model/tablenames.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "store/store.h"
@@ -161,14 +162,14 @@ void CondShowTableName(Form& w) {
     if (auto* frame = w.frame("frTable", 1)) frame->setCaption(s.TableName.value());
     if (name.toUpper().contains(QLatin1String("NONE"))) store().CondTableData.StartFreq = 0;
     s.TablePath.set(s.TablePath.value().trimmed());
-    s.TableName.set(name.trimmed());
-    const QString stem = name.trimmed();
+    // a name an older version kept with its extension is the table's name without it
+    const QString stem = model::storedTableName(name, model::CondTableExt);
+    s.TableName.set(stem.isEmpty() ? name.trimmed() : stem);
     // a name that would leave the table folder names no table of ours
     if (!model::isSafeFileStem(stem)) return;
     const QString folder = model::tableFolderOf(s);
-    const QString file = stem + QLatin1Char('.') + model::CondTableExt;
-    if (QFileInfo::exists(files::resolveNoCase(folder + file)))
-        model::CondReadTableFile(folder, file, store().CondTableData);
+    const model::TableFile file = model::findTableFile(folder, stem, model::CondTableExt);
+    if (file.exists) model::CondReadTableFile(folder, file.fileName(), store().CondTableData);
 }
 
 bool CondShowTableData(Form& w, const model::CondTable& table, const QString& name) {
