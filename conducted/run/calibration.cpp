@@ -90,7 +90,7 @@ void Calibration::startCalibration() {
     if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, file, saturation))) return giveTableNameBack();
     if (QFileInfo::exists(files::resolveNoCase(file))) {
         const int answer = MsgBox(
-            name + QStringLiteral("  allready exists !   ") + QStringLiteral("\r\n") + QStringLiteral(" Overwrite it?"),
+            text + QStringLiteral("  allready exists !   ") + QStringLiteral("\r\n") + QStringLiteral(" Overwrite it?"),
             vbOKCancel | vbExclamation, DefaultMsgTitle);
         if (answer != vbOK) return giveTableNameBack();
     }

@@ -86,7 +86,7 @@ bool CalibrationStart::calibrationRefused() {
     const QString existing = files::resolveNoCase(table);
     if (QFileInfo(existing).isFile()) {
         const int answer =
-            MsgBox(name + QStringLiteral("  allready exists !   ") + CrLf + QStringLiteral(" Overwrite it?"),
+            MsgBox(typed + QStringLiteral("  allready exists !   ") + CrLf + QStringLiteral(" Overwrite it?"),
                    vbOKCancel | vbExclamation, DefaultMsgTitle);
         if (answer != vbOK) return true;
     }

@@ -208,8 +208,10 @@ TEST_P(ACalibrationNamedWithItsExtension, MakesTheTableTheNextTestRunsOnAndItsFa
     EXPECT_EQ(facts.facts.calibrationTable, typed);
     EXPECT_FALSE(facts.facts.calibrationMade.isEmpty()) << "the calibration that made the table";
     EXPECT_EQ(facts.facts.calibrationReport, calibrationReport);
-    EXPECT_TRUE(files::readTextLines(report).filter(QStringLiteral("Calibration Table name:")).value(0).contains(
-        name.toUpper()))
+    EXPECT_TRUE(files::readTextLines(report)
+                    .filter(QStringLiteral("Calibration Table name:"))
+                    .value(0)
+                    .contains(name.toUpper()))
         << files::readTextLines(report).join(" | ").toStdString();
 }
 
@@ -279,7 +281,8 @@ TEST_P(TwoFilesOfOneName, AreRefusedWithABoxNamingBothWhereverTheNameIsTaken) {
         const QStringList told = b.messages().mid(from).filter(QStringLiteral("names 2 files"));
         ASSERT_EQ(told.size(), 1) << boxes(from);
         for (const QString& file : {upper.fileName(), lower})
-            EXPECT_TRUE(told.front().contains(QLatin1Char('"') + file + QLatin1Char('"'))) << told.front().toStdString();
+            EXPECT_TRUE(told.front().contains(QLatin1Char('"') + file + QLatin1Char('"')))
+                << told.front().toStdString();
         EXPECT_FALSE(rfOnSince(sent));
         EXPECT_TRUE(b.idle());
         EXPECT_EQ(tablesIn(calibrations()), tables) << "a table file written";
