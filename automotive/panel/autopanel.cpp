@@ -217,13 +217,14 @@ void AutoShowTableName(Form& w) {
     QString name = s.TableName.value();
     name.remove(QChar(0));
     while (name.startsWith(QLatin1Char(' '))) name.remove(0, 1);
+    // a name an older version kept with its extension is the table's name without it
+    if (const QString kept = model::storedTableName(name, g.TableExt); !kept.isEmpty()) name = kept;
     if (name.isEmpty()) name = QStringLiteral("None");
     s.TableName.set(name);
     if (auto* f = w.frame(QStringLiteral("frTable"), 1)) f->setCaption(s.TableName.value());
     if (name.toUpper().contains(QLatin1String("NONE"))) g.AutoTableData.StartFreq = 0;
-    // a name an older version kept with its extension is the table's name without it
-    const QString stem = model::storedTableName(s.TableName.value(), g.TableExt);
-    s.TableName.set(stem.isEmpty() ? s.TableName.trimmed() : stem);
+    s.TableName.set(s.TableName.trimmed());
+    const QString stem = s.TableName.trimmed();
     s.TablePath.set(s.TablePath.trimmed());
     const QString folder = model::tableFolderOf(s);
     const model::TableFile file = model::findTableFile(folder, stem, g.TableExt);

@@ -157,14 +157,15 @@ void CondShowTableName(Form& w) {
     QString name = s.TableName.value();
     name.remove(QChar(0));
     while (name.startsWith(QLatin1Char(' '))) name.remove(0, 1);
+    // a name an older version kept with its extension is the table's name without it
+    if (const QString kept = model::storedTableName(name, model::CondTableExt); !kept.isEmpty()) name = kept;
     if (name.isEmpty()) name = QStringLiteral("None");
     s.TableName.set(name);
     if (auto* frame = w.frame("frTable", 1)) frame->setCaption(s.TableName.value());
     if (name.toUpper().contains(QLatin1String("NONE"))) store().CondTableData.StartFreq = 0;
     s.TablePath.set(s.TablePath.value().trimmed());
-    // a name an older version kept with its extension is the table's name without it
-    const QString stem = model::storedTableName(name, model::CondTableExt);
-    s.TableName.set(stem.isEmpty() ? name.trimmed() : stem);
+    s.TableName.set(name.trimmed());
+    const QString stem = name.trimmed();
     // a name that would leave the table folder names no table of ours
     if (!model::isSafeFileStem(stem)) return;
     const QString folder = model::tableFolderOf(s);
