@@ -154,12 +154,19 @@ TEST_P(ACalibrationNamedWithItsExtension, MakesTheTableTheNextTestRunsOnAndItsFa
     ASSERT_TRUE(old) << oldTable.toStdString();
     const Files before = tablesIn(calibrations());
 
-    forms::TextBox* box = b.form().textBox(QStringLiteral("tbMakeFile"));
+    // the operator opens the calibration panel (the table tab, "Make automatic table", where a window proposes
+    // a name), types the table's name with its extension and presses Start Cal
+    Form& w = b.form();
+    w.tabStrip(QStringLiteral("SSTMain"))->setTab(0);
+    w.option(QStringLiteral("optTable"), 1)->setValue(true);
+    w.runClick(QStringLiteral("optTable"), 1);
+    forms::TextBox* box = w.textBox(QStringLiteral("tbMakeFile"));
     ASSERT_NE(box, nullptr);
     box->setText(typed);
-    b.form().runLostFocus(QStringLiteral("tbMakeFile"));
+    w.runLostFocus(QStringLiteral("tbMakeFile"));
     b.boxes().whenText(QStringLiteral("allready exists")).answer(app == App::Automotive ? vbYes : vbOK);
-    ASSERT_TRUE(b.begin(RunKind::Calibration)) << boxes();
+    w.runClick(QStringLiteral("cmdMakeExec"));
+    ASSERT_FALSE(b.idle()) << boxes();
     ASSERT_TRUE(b.runToRest() && b.idle()) << boxes();
 
     const QStringList written = writtenSince(before, tablesIn(calibrations()));
