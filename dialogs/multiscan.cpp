@@ -317,7 +317,7 @@ void MultiScanDialog::tableChosen(int row) {
         // extension is taken without it, a name two files answer is refused (told)
         const QString ext = profile_.tableExtension();
         name = model::acceptTypedTableName(name, ext);
-        if (name.isEmpty() || model::takeTableFile(model::multiScanTableFolder(), name, ext).isEmpty())
+        if (name.isEmpty() || model::takeTableFile(model::multiScanTableFolder(), name, ext).path.isEmpty())
             return FillTableLists();
     }
     settings().MsTableName[size_t(row)].set(name);

@@ -53,8 +53,6 @@ bool sameTableName(const QString& a, const QString& b, const QString& ext) {
     return tableNameOf(a, ext) == tableNameOf(b, ext);
 }
 
-QString TableFile::fileName() const { return QFileInfo(path).fileName(); }
-
 TableFile findTableFile(const QString& folder, const QString& name, const QString& ext) {
     const QString kept = storedTableName(name, ext);
     const QString dir = resolvedFolder(folder);
@@ -75,7 +73,8 @@ TableFile findTableFile(const QString& folder, const QString& name, const QStrin
         return file;
     }
     file.exists = matching.size() == 1;
-    file.path = dir + (file.exists ? matching.front() : wanted);
+    file.name = file.exists ? matching.front() : wanted;
+    file.path = dir + file.name;
     return file;
 }
 
@@ -85,10 +84,10 @@ QString tableFileToWrite(const QString& folder, const QString& name, const QStri
     return resolvedFolder(folder) + tableFileName(storedTableName(name, ext), ext);
 }
 
-QString takeTableFile(const QString& folder, const QString& name, const QString& ext) {
+TableFile takeTableFile(const QString& folder, const QString& name, const QString& ext) {
     const TableFile file = findTableFile(folder, name, ext);
     if (file.clash()) showTableFilesClash(storedTableName(name, ext), folder, file.clashing);
-    return file.path;
+    return file;
 }
 
 }  // namespace tarvo::model

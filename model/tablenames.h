@@ -4,7 +4,7 @@
 // it), and a name in a folder is one file: the file a calibration writes is the file a test then opens.
 //
 //   const QString name = model::tableNameOf(dialog.FileName, model::RadTableExt);   // "CAL4"
-//   const QString path = model::takeTableFile(model::tableFolderOf(s), name, model::RadTableExt);
+//   const QString path = model::takeTableFile(model::tableFolderOf(s), name, model::RadTableExt).path;
 //   if (path.isEmpty()) return refuse();   // the name matches two files: told, nothing taken
 #include "model/app.h"
 #include "model/testmethod.h"
@@ -41,22 +41,24 @@ QString tableFileName(const QString& name, const QString& ext);
 // "cal4" do not: a folder may hold a table of each).
 bool sameTableName(const QString& a, const QString& b, const QString& ext);
 
-// The file a table's name names in a folder. The name is taken as storedTableName takes it. The file whose name is exactly the name, with the extension in either case
-// (the settings never hold the extension's case, so "Table.fac" and "Table.FAC" are both exactly "Table");
-// with none, the one file matching in any case. A name that matches two or more files names none of them.
+// The file a table's name names in a folder, the name taken as storedTableName takes it: the file whose
+// name is exactly the name, with the extension in either case (the settings never hold the extension's case,
+// so "Table.fac" and "Table.FAC" are both exactly "Table"); with none, the one file matching in any case. A
+// name that matches two or more files names none of them.
 struct TableFile {
     QString path;          // the file; with none there, the file a new table of the name is written as
+    QString name;          // its name in the folder ("CAL4.FAC")
     bool exists = false;   // the file is there
     QStringList clashing;  // the names of the files the name matches when it matches more than one (no path)
     bool clash() const { return !clashing.isEmpty(); }
-    QString fileName() const;  // the file's name without its folder
+    const QString& fileName() const { return name; }
 };
 TableFile findTableFile(const QString& folder, const QString& name, const QString& ext);
 // The file a table of the name is written as: the one findTableFile finds, else (none there, or a name that
 // matches two files, which its next look-up tells) the name with the extension as the program spells it.
 QString tableFileToWrite(const QString& folder, const QString& name, const QString& ext);
 // The file of findTableFile; a name that matches two or more files is refused with one box naming them all
-// (showTableFilesClash), and the path is empty: nothing is taken, written or run on under the name.
-QString takeTableFile(const QString& folder, const QString& name, const QString& ext);
+// (showTableFilesClash), and its path is empty: nothing is taken, written or run on under the name.
+TableFile takeTableFile(const QString& folder, const QString& name, const QString& ext);
 
 }  // namespace tarvo::model

@@ -221,9 +221,9 @@ bool findLevelTable(const TableSearchRules& rules, TestSettings& s, const TableA
         if (name.isEmpty()) return false;
     }
     // the table's file by its name, as the settings keep it: a name matching two files takes neither
-    const QString file = takeTableFile(folder, name, rules.Extension);
-    if (file.isEmpty()) return false;
-    const QString fileName = QFileInfo(file).fileName();
+    const TableFile file = takeTableFile(folder, name, rules.Extension);
+    if (file.path.isEmpty()) return false;
+    const QString fileName = file.fileName();
 
     const QString path = folder + fileName;
     const QString shown = rules.TitleWithPath ? path : fileName;

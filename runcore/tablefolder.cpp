@@ -46,7 +46,7 @@ QString calibrationTablePath(const RunContext& ctx, const QString& name, const Q
     const QString agreed =
         agreedCalibrationTable(ctx, model::tableFolderOf(ctx.settings()) + model::tableFileName(name, ext));
     if (agreed.isEmpty()) return {};
-    return model::takeTableFile(QFileInfo(agreed).path(), name, ext);
+    return model::takeTableFile(QFileInfo(agreed).path(), name, ext).path;
 }
 
 }  // namespace tarvo::runcore

@@ -65,9 +65,9 @@ ChosenTable TableFileEditor::chooseFile(Choice choice) {
     const QString name = model::tableNameOf(file.name, rules_.extension);
     file.refused = !tableFolderKept(file.folder) || !model::acceptTableName(name);
     if (file.refused) return file;
-    const QString taken = model::takeTableFile(file.folder, name, rules_.extension);
-    file.refused = taken.isEmpty();  // two files of the name: told
-    file.name = QFileInfo(taken).fileName();
+    const model::TableFile taken = model::takeTableFile(file.folder, name, rules_.extension);
+    file.refused = taken.path.isEmpty();  // two files of the name: told
+    file.name = taken.name;
     file.path = file.folder + file.name;
     return file;
 }
@@ -136,9 +136,9 @@ bool TableFileEditor::loadTableFile(bool browse) {
             return false;
         }
         if (!model::tableFolderThere(file.folder)) return false;
-        const QString taken = model::takeTableFile(file.folder, stem, rules_.extension);
-        if (taken.isEmpty()) return false;  // two files of the name: told
-        file.name = QFileInfo(taken).fileName();
+        const model::TableFile taken = model::takeTableFile(file.folder, stem, rules_.extension);
+        if (taken.path.isEmpty()) return false;  // two files of the name: told
+        file.name = taken.name;
     }
     if (!takeIntoUse(file, true, !browse)) return false;
     if (browse) {

@@ -312,9 +312,8 @@ void TableEditor::loadOrSaveTable(bool save) {
     if (!model::acceptTableName(chosenName)) return;
     if (!windows::tableFolderKept(folder)) return;  // nothing written, nothing taken
     // the file the name names there: two of them refused (told), nothing written, nothing taken
-    const QString taken = model::takeTableFile(folder, chosenName, ext);
-    if (taken.isEmpty()) return;
-    const QString fileName = QFileInfo(taken).fileName();
+    const QString fileName = model::takeTableFile(folder, chosenName, ext).name;
+    if (fileName.isEmpty()) return;
     const QString path = folder + fileName;
     const QString stem = model::tableNameOf(fileName, ext);
     if (save) {
@@ -360,22 +359,19 @@ bool TableEditor::loadTableFile(bool browse) {
         }
         folder = folderOf(d.FileName);
         const QString chosen = model::tableNameOf(d.FileName, tableExtension(standard));
-        const QString taken = windows::tableFolderKept(folder) && model::acceptTableName(chosen)
-                                  ? model::takeTableFile(folder, chosen, tableExtension(standard))
-                                  : QString();
-        if (taken.isEmpty()) {
+        if (windows::tableFolderKept(folder) && model::acceptTableName(chosen))
+            fileName = model::takeTableFile(folder, chosen, tableExtension(standard)).name;
+        if (fileName.isEmpty()) {
             w_.tabStrip(QStringLiteral("SSTMain"))->setTab(1);
             return false;
         }
-        fileName = QFileInfo(taken).fileName();
     } else {
         folder = model::tableFolderOf(s);
         if (!model::tableFolderThere(folder)) return false;
         const QString name = model::storedTableName(s.TableName.value(), tableExtension(standard));
         if (!model::acceptTableName(name)) return false;
-        const QString taken = model::takeTableFile(folder, name, tableExtension(standard));
-        if (taken.isEmpty()) return false;
-        fileName = QFileInfo(taken).fileName();
+        fileName = model::takeTableFile(folder, name, tableExtension(standard)).name;
+        if (fileName.isEmpty()) return false;
     }
     const QString stem = model::tableNameOf(fileName, tableExtension(standard));
     if (!model::AutoReadTableFile(folder, fileName, g.AutoTableEdit)) return false;

@@ -382,7 +382,7 @@ TEST_F(model_TableFiles, ANameInAFolderIsOneFileOrIsRefused) {
         EXPECT_EQ(found.fileName(), QString::fromUtf8(c.file));
         EXPECT_EQ(found.exists, c.exists);
         boxes.clearRecords();
-        const QString taken = takeTableFile(folder, QString::fromUtf8(c.name), c.ext);
+        const QString taken = takeTableFile(folder, QString::fromUtf8(c.name), c.ext).path;
         if (*c.file) {
             EXPECT_EQ(taken, folder + QString::fromUtf8(c.file));
             EXPECT_FALSE(found.clash());
