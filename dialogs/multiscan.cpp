@@ -311,8 +311,15 @@ void MultiScanDialog::applyModulation(int row, qint16 index, bool takeFocus) {
 }
 
 void MultiScanDialog::tableChosen(int row) {
-    const QString name = combo("ComboTable", row)->text();
-    if (!name.trimmed().isEmpty() && !model::acceptTableName(name.trimmed())) return FillTableLists();
+    QString name = combo("ComboTable", row)->text();
+    if (!name.trimmed().isEmpty()) {
+        // the row's table is the one file its name names in the folder listed: a name typed with its
+        // extension is taken without it, a name two files answer is refused (told)
+        const QString ext = profile_.tableExtension();
+        name = model::acceptTypedTableName(name, ext);
+        if (name.isEmpty() || model::takeTableFile(model::multiScanTableFolder(), name, ext).path.isEmpty())
+            return FillTableLists();
+    }
     settings().MsTableName[size_t(row)].set(name);
     if (profile_.tableChoice != TableChoice::NameOnly) ShowRowTableStep(name, row);
 }
@@ -321,20 +328,20 @@ void MultiScanDialog::tableChosen(int row) {
 // stored step follows the box when the operator leaves it. A table that cannot be read (the reader
 // told it) changes nothing.
 bool MultiScanDialog::ShowRowTableStep(const QString& tableName, int row) {
-    QString name = tableName;
-    name.remove(QChar(0));
-    name = name.trimmed();
-    const QString folder = model::multiScanTableFolder();
+    const bool radiated = profile_.tableChoice == TableChoice::ReadRadiatedStep;
+    const model::TableFile file = model::findTableFile(model::multiScanTableFolder(), tableName,
+                                                       radiated ? model::RadTableExt : model::CondTableExt);
+    if (file.clash()) return false;  // told where it was chosen
     float step = 0;
     bool mhz = false;
-    if (profile_.tableChoice == TableChoice::ReadRadiatedStep) {
+    if (radiated) {
         model::RadTable table;
-        if (!model::RadReadTableFile(folder + name + QStringLiteral(".FAC"), table)) return false;
+        if (!model::RadReadTableFile(file.path, table)) return false;
         step = table.Step;
         mhz = table.StepInPercent == 0 && table.Kind.trimmed() == QLatin1String("RAD");
     } else {
         model::CondTable table;
-        if (!model::CondReadTableFile(folder, name + QStringLiteral(".FCT"), table)) return false;
+        if (!model::CondReadTableFile(model::multiScanTableFolder(), file.fileName(), table)) return false;
         step = table.Step;
         mhz = table.StepType == 0 && table.Kind.trimmed() == QLatin1String("CND");
     }

@@ -97,30 +97,6 @@ QString AutoTableName(const QString& suffix, TestSettings& s, qint16 striplineMo
 
 // ---- files -------------------------------------------------------------------------
 
-QString tableExtension(App app, AutoMethodOption autoOption) {
-    switch (app) {
-        case App::Radiated: return RadTableExt;
-        case App::Conducted: return CondTableExt;
-        case App::Automotive: break;
-    }
-    return autoOption == AutoMethodOption::Stripline ? AutoStripTableExt : AutoBciTableExt;
-}
-
-QString tableFileName(const QString& name, const QString& ext) {
-    const QString end = QLatin1Char('.') + ext;
-    if (name.isEmpty() || name.endsWith(end, Qt::CaseInsensitive)) return name;
-    return name + end;
-}
-
-QString tableNameOf(const QString& name, const QString& ext) {
-    const QString file = QFileInfo(tableFileName(name, ext)).fileName();
-    return file.left(file.size() - ext.size() - 1);
-}
-
-bool sameTableName(const QString& a, const QString& b, const QString& ext) {
-    return tableNameOf(a, ext).compare(tableNameOf(b, ext), Qt::CaseInsensitive) == 0;
-}
-
 bool CondSaveTableFile(const QString& fullPath, const CondTable& table, files::FileError* err) {
     return writeRecordFile(fullPath, table, err);
 }

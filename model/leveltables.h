@@ -7,7 +7,7 @@
 #include "model/calvector.h"
 #include "model/conversions.h"
 #include "model/radtable.h"
-#include "model/testmethod.h"
+#include "model/tablenames.h"
 #include "model/testsettings.h"
 
 #include <array>
@@ -161,27 +161,6 @@ QString CondTableName(const QString& suffix, const TestSettings& condSettings);
 QString AutoTableName(const QString& suffix, TestSettings& autoSettings, qint16 striplineMode);
 
 // ---- files ------------------------------------------------------------------------
-
-// The table extensions.
-inline const QString RadTableExt = QStringLiteral("FAC");
-inline const QString CondTableExt = QStringLiteral("FCT");
-inline const QString AutoBciTableExt = QStringLiteral("A4T");
-inline const QString AutoStripTableExt = QStringLiteral("A5T");
-inline const QString TableExts[] = {RadTableExt, CondTableExt, AutoBciTableExt, AutoStripTableExt};
-
-// The extension of an application's level tables (an automotive one's by its method: stripline or bulk
-// current injection).
-QString tableExtension(App app, AutoMethodOption autoOption);
-// The file of the level table named `name` (a name or a path, as the settings, a plan or a file dialog give
-// it) among the tables ending in `ext`: `name` with its extension added unless it ends in it already, in
-// either case. The dots a name holds are its own: "Cal 1.5 dB" is "Cal 1.5 dB.FAC" (never "Cal 1.5 dB", nor
-// a table "Cal 1"), "Horn 3.5 m.fac" stays as it is.
-QString tableFileName(const QString& name, const QString& ext);
-// The name the settings keep of that table: its file's name without the extension ("Cal 1.5 dB").
-QString tableNameOf(const QString& name, const QString& ext);
-// Whether two names name one table file, their folders aside, in either case ("Cal 1.5 dB" and
-// "cal 1.5 db.FAC" do; "Cal 1.5 dB" and "Cal 1.2 dB" do not).
-bool sameTableName(const QString& a, const QString& b, const QString& ext);
 
 // Writes a table whole (temporary file, then rename): exactly the record.
 bool CondSaveTableFile(const QString& fullPath, const CondTable& table, files::FileError* err = nullptr);

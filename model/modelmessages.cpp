@@ -1,6 +1,7 @@
 #include "model/modelmessages.h"
 
 #include "model/levelling.h"
+#include "model/tablenames.h"
 #include "model/testsettings.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
@@ -45,6 +46,23 @@ bool acceptTableName(const QString& name) {
                .arg(name, why),
            vbOKOnly | vbExclamation, DefaultMsgTitle);
     return false;
+}
+
+QString acceptTypedTableName(const QString& typed, const QString& ext) {
+    const QString text = typed.trimmed();
+    if (!acceptFileStem(QStringLiteral("Table"), text)) return {};
+    const QString name = tableNameOf(text, ext);
+    return acceptTableName(name) ? name : QString();
+}
+
+void showTableFilesClash(const QString& name, const QString& folder, const QStringList& files) {
+    QStringList named;
+    for (const QString& f : files) named << QLatin1Char('"') + f + QLatin1Char('"');
+    MsgBox(QStringLiteral("The table name \"%1\" names %2 files in \"%3\": %4.\r\n"
+                          "No table is taken, saved or made under it: rename or remove all but one of them.")
+               .arg(name, QString::number(files.size()), QDir::toNativeSeparators(folder),
+                    named.join(QStringLiteral(" and "))),
+           vbOKOnly | vbExclamation, DefaultMsgTitle);
 }
 
 void showLimitNotFound() { MsgBox(QStringLiteral("File not found."), vbOKOnly | vbCritical, DefaultMsgTitle); }

@@ -4,6 +4,7 @@
 #include "platform/files/fileio.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tarvo::model {
 
@@ -26,6 +27,14 @@ bool acceptFileStem(const QString& what, const QString& name);
 // (acceptFileStem, tableNameProblem); otherwise one box saying why, and false: no table is taken, saved or
 // made under the name, so a test never runs on a table named by the settings' cut of it.
 bool acceptTableName(const QString& name);
+// The settings' name of a table's name typed (the table-name box, a multi-scan row's list): trimmed and its
+// extension `ext` (either case) taken off (tableNameOf), so "CAL4.FAC" is "CAL4". A text that names no file
+// of the folder (a folder part, "..") or a name the settings cannot keep (acceptTableName, the name counted
+// without its extension) is refused in one box, and the answer is empty.
+QString acceptTypedTableName(const QString& typed, const QString& ext);
+// A table's name that matches two or more files of its folder (findTableFile): one box naming the name, the
+// folder and every file, saying no table is taken, saved or made under it. OK only, exclamation icon.
+void showTableFilesClash(const QString& name, const QString& folder, const QStringList& files);
 
 // "File not found." critical, title "Tarvo Fendra" (a limit table that is
 // missing or not exactly one record long).

@@ -134,11 +134,16 @@ TableNameShown RadTableNameShown(TestSettings& s, RadTable& table) {
         s.TableName.set(QStringLiteral("None"));
         return r;
     }
+    // a name an older version kept with its extension is the table's name without it
+    if (const QString kept = storedTableName(name, RadTableExt); kept != name && !kept.isEmpty()) {
+        name = kept;
+        s.TableName.set(name);
+    }
     r.Shown = true;
     r.Caption = name;
     if (name.toUpper().contains(QLatin1String("NONE"))) table.StartFreq = 0;
-    const QString path = tableFolderOf(s) + tableFileName(name, RadTableExt);
-    if (QFileInfo(files::resolveNoCase(path)).isFile()) r.TableRead = RadReadTableFile(path, table);
+    const TableFile file = findTableFile(tableFolderOf(s), name, RadTableExt);
+    if (file.exists) r.TableRead = RadReadTableFile(file.path, table);
     return r;
 }
 

@@ -209,17 +209,21 @@ bool findLevelTable(const TableSearchRules& rules, TestSettings& s, const TableA
     const bool named = isNamedTable(rules, rawName);
     if (rules.TrimStoredName) s.TableName.set(s.TableName.trimmed());
 
-    QString folder, fileName;
+    QString folder, name;
     if (named) {
         folder = folderWithSlash(rules.NamedFolder);
         if (!tableFolderThere(folder)) return false;
-        fileName = s.TableName.trimmed() + QLatin1Char('.') + rules.Extension;
+        name = s.TableName.value();
     } else {
         folder = folderWithSlash(rules.SearchFolder);
         if (!tableFolderThere(folder)) return false;
-        fileName = searchFolder(rules, s, table);
-        if (fileName.isEmpty()) return false;
+        name = searchFolder(rules, s, table);
+        if (name.isEmpty()) return false;
     }
+    // the table's file by its name, as the settings keep it: a name matching two files takes neither
+    const TableFile file = takeTableFile(folder, name, rules.Extension);
+    if (file.path.isEmpty()) return false;
+    const QString fileName = file.fileName();
 
     const QString path = folder + fileName;
     const QString shown = rules.TitleWithPath ? path : fileName;
@@ -233,7 +237,7 @@ bool findLevelTable(const TableSearchRules& rules, TestSettings& s, const TableA
     QString reasons;
     if (!collectReasons(rules, s, h, table, reasons)) return false;
     if (reasons.isEmpty()) {
-        if (rules.StoreName) s.TableName.set(StripExtension(fileName));
+        if (rules.StoreName) s.TableName.set(tableNameOf(fileName, rules.Extension));
         return true;
     }
     showTableMismatch(shown, reasons + tableValues(rules, h));

@@ -83,6 +83,20 @@ std::optional<QString> stepTitleProblem(const TestPlan& plan, const PlanStep& st
     return QStringLiteral("the step's report title \"%1\" is too long: %2").arg(title, *why);
 }
 
+// The run names a step's table in the settings: by a name they keep as it is (counted without the extension
+// of its application's tables), or the test would run on the table their cut of it names.
+std::optional<QString> stepTableProblem(const PlanStep& step) {
+    if (step.table.isEmpty()) return std::nullopt;
+    const QStringList exts = step.app == App::Automotive ? QStringList{AutoBciTableExt, AutoStripTableExt}
+                                                         : QStringList{tableExtension(step.app, AutoMethodOption::Bci)};
+    QString why;
+    for (const QString& ext : exts) {
+        why = tableNameProblem(tableNameOf(step.table, ext));
+        if (why.isEmpty()) return std::nullopt;
+    }
+    return QStringLiteral("the settings cannot keep the table's name: ") + why;
+}
+
 // One line split as "Key = value" (the value without its outer blanks); false for any other line.
 bool keyAndValue(const QString& line, QString& key, QString& value) {
     const int eq = int(line.indexOf(QLatin1Char('=')));
@@ -164,11 +178,6 @@ const std::vector<StepKey>& stepKeys() {
         {"Table", false, [](const PlanStep& s) { return s.table; },
          [](PlanStep& s, const QString& v) -> std::optional<QString> {
              if (auto why = textValue(v)) return why;
-             // the run names its table in the settings: by a name they keep as it is, or the test would
-             // run on the table their cut of it names (its extension, whichever application's, aside)
-             for (const QString& ext : TableExts)
-                 if (const QString why = tableNameProblem(tableNameOf(v, ext)); !why.isEmpty())
-                     return QStringLiteral("the settings cannot keep the table's name: ") + why;
              s.table = v;
              return std::nullopt;
          }},
@@ -209,6 +218,7 @@ public:
         if (inStep_) {
             if (key == QLatin1String("Run")) lines_.back().run = number;
             if (key == QLatin1String("Settings")) lines_.back().settings = number;
+            if (key == QLatin1String("Table")) tableLine_ = number;
             for (const StepKey& k : stepKeys())
                 if (key == QLatin1String(k.name)) return taken(number, key, stepValue(k, value));
             return at(number, QStringLiteral("a step has no key \"%1\"").arg(key));
@@ -219,6 +229,7 @@ public:
     }
 
     PlanRead end() {
+        if (auto why = tableProblem()) return {std::nullopt, *why, source_, {}};
         if (auto missing = missingKey(0)) return {std::nullopt, *missing, source_, {}};
         if (plan_.steps.empty()) return {std::nullopt, at(0, QStringLiteral("the plan has no step")), source_, {}};
         return {plan_, {}, source_, lines_};
@@ -239,6 +250,7 @@ private:
     std::optional<QString> section(int number, const QString& line) {
         const int n = sectionNumber(line, QStringLiteral("Step"));
         if (n == 0) return at(number, QStringLiteral("\"%1\" is not a step's \"[Step n]\"").arg(line));
+        if (auto why = tableProblem()) return why;
         if (auto missing = missingKey(number)) return missing;
         if (n != int(plan_.steps.size()) + 1)
             return at(
@@ -251,6 +263,7 @@ private:
         inStep_ = true;
         seen_.clear();
         sectionLine_ = number;
+        tableLine_ = 0;
         return std::nullopt;
     }
     // The keys the part read last lacks, told at the line that began its step (the plan's own keys at
@@ -270,6 +283,11 @@ private:
                           QStringLiteral("the plan has no \"%1\" before its first step").arg(QLatin1String(k.name)));
         return std::nullopt;
     }
+    // The table of the step read last, once its application is known (its keys come in any order).
+    std::optional<QString> tableProblem() const {
+        if (!inStep_) return std::nullopt;
+        return taken(tableLine_, QStringLiteral("Table"), stepTableProblem(plan_.steps.back()));
+    }
     std::optional<QString> taken(int number, const QString& key, std::optional<QString> why) const {
         if (!why) return std::nullopt;
         return at(number, QStringLiteral("\"%1\" is not taken: %2").arg(key, *why));
@@ -281,6 +299,7 @@ private:
     bool inStep_ = false;
     QStringList seen_;
     int sectionLine_ = 0;
+    int tableLine_ = 0;
 };
 
 QString textNoCase(const QString& path) {
@@ -369,6 +388,7 @@ std::optional<QString> testPlanProblem(const TestPlan& plan) {
             if (auto why = takeStepValue(taken, step, k, v))
                 return QStringLiteral("Step %1, %2: %3").arg(i + 1).arg(QLatin1String(k.name), *why);
         }
+        if (auto why = stepTableProblem(step)) return QStringLiteral("Step %1, Table: %2").arg(i + 1).arg(*why);
     }
     // and the file read back whole is the plan
     const PlanRead back = parseTestPlan(testPlanBytes(plan), QStringLiteral("the plan's file"));

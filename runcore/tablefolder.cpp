@@ -1,5 +1,6 @@
 #include "runcore/tablefolder.h"
 
+#include "model/tablenames.h"
 #include "model/testsettings.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
@@ -39,6 +40,13 @@ QString agreedCalibrationTable(const RunContext& ctx, const QString& tablePath) 
         }
         default: return {};
     }
+}
+
+QString calibrationTablePath(const RunContext& ctx, const QString& name, const QString& ext) {
+    const QString agreed =
+        agreedCalibrationTable(ctx, model::tableFolderOf(ctx.settings()) + model::tableFileName(name, ext));
+    if (agreed.isEmpty()) return {};
+    return model::takeTableFile(QFileInfo(agreed).path(), name, ext).path;
 }
 
 }  // namespace tarvo::runcore

@@ -5,7 +5,7 @@
 // made so would calibrate into the first station's tables. Each calibration's start calls it in one line,
 // before it looks whether its files can be written.
 //
-//   const QString table = runcore::agreedCalibrationTable(ctx_, model::tableFolderOf(s) + name + ".FAC");
+//   const QString table = runcore::calibrationTablePath(ctx_, name, model::RadTableExt);
 //   if (table.isEmpty()) return refuse();
 #include "runcore/runcontext.h"
 
@@ -18,5 +18,9 @@ namespace tarvo::runcore {
 // name in this program's Calibrations folder, made the settings' table folder; Cancel (as an unattended
 // plan answers) gives an empty path, and the calibration does not start.
 QString agreedCalibrationTable(const RunContext& ctx, const QString& tablePath);
+// The table a calibration of the table named `name` (as the settings keep it, without the extension `ext`)
+// writes: the one file its name names (model::takeTableFile) in the folder agreed above. Empty when the
+// calibration does not start: Cancel, or a name that matches two files there (told in one box naming them).
+QString calibrationTablePath(const RunContext& ctx, const QString& name, const QString& ext);
 
 }  // namespace tarvo::runcore

@@ -237,6 +237,7 @@ void InfoDialog::InitInfo(Form* caller, model::App app) {
     caller_ = caller;
     app_ = app;
     settings_ = settingsOf(app_);
+    tableName_ = settings_.TableName.value();
     store().LogEventCount = 0;
 
     const bool tableRow = settings_.StandardMode != 0 && settings_.MultiScan == 0;
@@ -306,11 +307,11 @@ QString factText(const QString& text) {
     return lines.join(QLatin1Char('\n'));
 }
 
-// The file of the level table a test replays: in the settings' table folder, the name with the
-// application's extension unless it has it already ("CAL4" is "<table folder>/CAL4.FAC").
+// The file of the level table a test replays: the one its name names in the settings' table folder ("CAL4"
+// is "<table folder>/CAL4.FAC"); none (an empty path) when the name matches two files there.
 QFileInfo tableFileOf(model::App app, const model::TestSettings& s, const QString& table) {
-    return QFileInfo(
-        files::resolveNoCase(model::tableFolderOf(s) + model::tableFileName(table.trimmed(), tableExtensionOf(app))));
+    const model::TableFile file = model::findTableFile(model::tableFolderOf(s), table, tableExtensionOf(app));
+    return file.clash() ? QFileInfo() : QFileInfo(file.path);
 }
 
 const QString kFactsTime = QStringLiteral("yyyy-MM-dd HH:mm");
@@ -345,10 +346,11 @@ void statePastCalibration(const QFileInfo& table, model::TestFacts& f) {
         f.calibrationReport = made->report;
 }
 
-// The uniformity of the table, when the last run was the calibration that made it.
-QString uniformityOf(model::App app, const QString& table) {
+// The uniformity of the table, when the last run was the calibration that made it: the file its name names
+// is the table's.
+QString uniformityOf(model::App app, const model::TestSettings& s, const QFileInfo& table) {
     const LastRun& last = lastRun();
-    if (!last.levelTable || !model::sameTableName(last.levelTable->name, table, tableExtensionOf(app))) return {};
+    if (!last.levelTable || tableFileOf(app, s, last.levelTable->name) != table) return {};
     return model::uniformitySummary(*last.levelTable);
 }
 
@@ -379,11 +381,12 @@ model::TestFacts InfoDialog::facts() const {
     f.standard = standard.remove(QChar(0)).trimmed();
     f.method = model::budgetMethodText(windowBudgetMethod(app_));
     const QString table = label("lbTable")->visible() ? label("lbTable")->caption().trimmed() : QString();
-    if (!isNone(table)) {
-        const QFileInfo file = tableFileOf(app_, settings_, table);
+    // the file the settings' name names, in the name's own case (the label shows it in capitals)
+    const QFileInfo file = isNone(table) ? QFileInfo() : tableFileOf(app_, settings_, tableName_);
+    if (!file.filePath().isEmpty()) {
         f.calibrationTable = file.fileName();
         f.calibrationFileDate = tableDate(file);
-        f.calibrationUniformity = uniformityOf(app_, f.calibrationTable);
+        f.calibrationUniformity = uniformityOf(app_, settings_, file);
         statePastCalibration(file, f);
     }
     return f;
@@ -522,6 +525,7 @@ void InfoDialog::chooseTable() {
     if (caller_) caller_->callMethod(QStringLiteral("loadTableFile"), {true});
     if (!store().FoundTables.isEmpty()) label("lbTable")->setCaption(store().FoundTables.first());
     settings_ = settingsOf(app_);
+    tableName_ = settings_.TableName.value();
 }
 
 bool reportHeaderPending() { return !pendingHeader().path.isEmpty(); }

@@ -46,6 +46,7 @@ private:
     void finishAbort();
     QPointer<Form> caller_;
     model::TestSettings settings_;
+    QString tableName_;  // the level table as the settings name it (the label shows it in capitals)
     model::App app_ = model::App::Radiated;
     bool initialised_ = false;
     bool finished_ = false;

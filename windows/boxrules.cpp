@@ -165,13 +165,18 @@ void storeAmplifierName(Form& window, model::DisplaySetting& display) {
     display.AmplifierName.set(name);
 }
 
-void storeTableName(const Form& window, model::TestSettings& settings) {
+void storeTableName(const Form& window, model::TestSettings& settings, const QString& ext) {
     auto* box = window.textBox(QStringLiteral("tbMakeFile"));
     if (!box) return;
-    // a table name is a file name in the table folder, kept in the settings as it is
-    const QString name = box->text();
-    if (!name.trimmed().isEmpty() && !model::acceptTableName(name.trimmed())) return;
-    settings.TableName.set(name);
+    // a table name is a file name in the table folder, kept in the settings as it is, without its extension
+    const QString typed = box->text();
+    if (typed.trimmed().isEmpty()) {
+        settings.TableName.set(typed);
+        return;
+    }
+    const QString name = model::acceptTypedTableName(typed, ext);
+    if (name.isEmpty()) return;
+    settings.TableName.set(name == typed.trimmed() ? typed : name);
 }
 
 bool takeChosenTableName(Form& window, const QString& name) {

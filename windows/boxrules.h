@@ -131,9 +131,10 @@ bool isStepFrequency(float mhz);
 // The amplifier box tbAmpliGain left: its text with "." as the decimal point goes back into the box,
 // into the label lbAmpliGain and into the display record's amplifier name.
 void storeAmplifierName(Form& window, model::DisplaySetting& display);
-// The table-name box tbMakeFile left: a name that would leave the table folder is refused with its
-// message and nothing changes; any other name (an empty one too) becomes the settings' table name.
-void storeTableName(const Form& window, model::TestSettings& settings);
+// The table-name box tbMakeFile left: a name that would leave the table folder, or that the settings cannot
+// keep, is refused with its message and nothing changes; any other name (an empty one too) becomes the
+// settings' table name, a name typed with the extension `ext` of the window's tables taken without it.
+void storeTableName(const Form& window, model::TestSettings& settings, const QString& ext);
 // The name a calibration's "..." save dialog gave (without extension) into the table-name box tbMakeFile,
 // trimmed and followed by two blanks. Refused, the box as it was: the name the box already shows (its first
 // eight letters, "Files cannot have the same name"), or one the settings cannot keep (the reason told where

@@ -56,15 +56,19 @@ ChosenTable TableFileEditor::chooseFile(Choice choice) {
     }
     const bool accepted = choice == Choice::Save ? d.ShowSave() : d.ShowOpen();
     ChosenTable file;
-    // a table loaded or saved is a file of its extension, whatever dots the name chosen holds
-    file.path = !accepted                 ? QString()
-                : choice == Choice::Erase ? d.FileName
-                                          : model::tableFileName(d.FileName, rules_.extension);
-    file.name = accepted ? QFileInfo(file.path).fileName() : QString();
+    file.path = accepted ? d.FileName : QString();
+    file.name = QFileInfo(file.path).fileName();
     file.folder = folderOfChoice(file.path, file.name);
-    // a table taken into use names its folder and itself in the settings: what they cannot keep is refused here
-    if (choice != Choice::Erase && file.complete())
-        file.refused = !tableFolderKept(file.folder) || !model::acceptTableName(model::StripExtension(file.name));
+    if (choice == Choice::Erase || !file.complete()) return file;
+    // a table loaded or saved names its folder and itself in the settings: what they cannot keep is refused
+    // here; the file is the one its name names there (whatever dots the name holds, the extension in any case)
+    const QString name = model::tableNameOf(file.name, rules_.extension);
+    file.refused = !tableFolderKept(file.folder) || !model::acceptTableName(name);
+    if (file.refused) return file;
+    const model::TableFile taken = model::takeTableFile(file.folder, name, rules_.extension);
+    file.refused = taken.path.isEmpty();  // two files of the name: told
+    file.name = taken.name;
+    file.path = file.folder + file.name;
     return file;
 }
 
@@ -80,7 +84,7 @@ bool TableFileEditor::takeIntoUse(const ChosenTable& file, bool fromLoadTableFil
     }
     // the same file becomes the table in use
     if (rules_.readTableInUse(file)) {
-        s.TableName.set(model::StripExtension(file.name));
+        s.TableName.set(model::tableNameOf(file.name, rules_.extension));
         model::setTableFolder(s, file.folder);
         if (!fromLoadTableFile)
             if (auto* makeFile = w_.textBox(QStringLiteral("tbMakeFile")))
@@ -123,7 +127,7 @@ bool TableFileEditor::loadTableFile(bool browse) {
         }
     } else {
         const model::TestSettings& s = settings();
-        const QString stem = s.TableName.value().remove(QChar(0)).trimmed();
+        const QString stem = model::storedTableName(s.TableName.value(), rules_.extension);
         file.name = model::tableFileName(stem, rules_.extension);
         file.folder = model::tableFolderOf(s);
         // a name that leaves the table folder names no table
@@ -132,6 +136,9 @@ bool TableFileEditor::loadTableFile(bool browse) {
             return false;
         }
         if (!model::tableFolderThere(file.folder)) return false;
+        const model::TableFile taken = model::takeTableFile(file.folder, stem, rules_.extension);
+        if (taken.path.isEmpty()) return false;  // two files of the name: told
+        file.name = taken.name;
     }
     if (!takeIntoUse(file, true, !browse)) return false;
     if (browse) {
@@ -190,7 +197,7 @@ void TableFileEditor::save() {
         tellNoTableSelected();
         return;
     }
-    const QString stem = model::StripExtension(file.name);
+    const QString stem = model::tableNameOf(file.name, rules_.extension);
     if (!model::acceptFileStem(QStringLiteral("Table"), stem)) return;
     files::FileError err;
     if (!rules_.saveTableInUse(file.path, &err)) {

@@ -6,6 +6,7 @@
 #include "model/levelling.h"
 #include "model/numtext.h"
 #include "model/settingsload.h"
+#include "model/tablenames.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/dialogs.h"
@@ -216,16 +217,18 @@ void AutoShowTableName(Form& w) {
     QString name = s.TableName.value();
     name.remove(QChar(0));
     while (name.startsWith(QLatin1Char(' '))) name.remove(0, 1);
+    // a name an older version kept with its extension is the table's name without it
+    if (const QString kept = model::storedTableName(name, g.TableExt); !kept.isEmpty()) name = kept;
     if (name.isEmpty()) name = QStringLiteral("None");
     s.TableName.set(name);
     if (auto* f = w.frame(QStringLiteral("frTable"), 1)) f->setCaption(s.TableName.value());
     if (name.toUpper().contains(QLatin1String("NONE"))) g.AutoTableData.StartFreq = 0;
     s.TableName.set(s.TableName.trimmed());
+    const QString stem = s.TableName.trimmed();
     s.TablePath.set(s.TablePath.trimmed());
     const QString folder = model::tableFolderOf(s);
-    const QString file = s.TableName.trimmed() + QLatin1Char('.') + g.TableExt;
-    if (model::isSafeFileStem(s.TableName.trimmed()) && QFileInfo(files::resolveNoCase(folder + file)).isFile())
-        model::AutoReadTableFile(folder, file, g.AutoTableData);
+    const model::TableFile file = model::findTableFile(folder, stem, g.TableExt);
+    if (model::isSafeFileStem(stem) && file.exists) model::AutoReadTableFile(folder, file.fileName(), g.AutoTableData);
 }
 
 std::vector<TableInfoBox> tableInfoBoxes(model::AutoTable& table, const model::TestSettings& s, int striplineMode,

@@ -35,6 +35,11 @@ QString withoutNuls(QString text) {
     return text;
 }
 
+// The extension of the table a calibration method makes.
+QString tableExtensionOf(model::TestMethod method) {
+    return method == model::TestMethod::MakeStriplineTable ? model::AutoStripTableExt : model::AutoBciTableExt;
+}
+
 }  // namespace
 
 void Calibration::clearTableStart() {
@@ -57,12 +62,12 @@ bool Calibration::calibrationRefused(model::TestMethod method, const QString& te
     Form& w = w_;
     const GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
-    const QString name = text.trimmed();
-    if (name.isEmpty() || name.toUpper() == QLatin1String("NONE")) {
+    if (text.trimmed().isEmpty() || text.trimmed().toUpper() == QLatin1String("NONE")) {
         MsgBox(QStringLiteral("No table name selected"), vbOKOnly);
         return true;
     }
-    if (!model::acceptTableName(name)) return true;
+    const QString name = model::acceptTypedTableName(text, tableExtensionOf(method));
+    if (name.isEmpty()) return true;
     if (method == model::TestMethod::MakeTable) {
         auto refuse = [&w](const char* message) {
             w.runClick(QStringLiteral("mnuView"), 0);
@@ -85,12 +90,8 @@ bool Calibration::calibrationRefused(model::TestMethod method, const QString& te
         MsgBox(QStringLiteral("Calibration needs the frequency step in %"), vbExclamation, DefaultMsgTitle);
         return true;
     }
-    const QString ext =
-        method == model::TestMethod::MakeStriplineTable ? model::AutoStripTableExt : model::AutoBciTableExt;
-    const QString agreed =
-        runcore::agreedCalibrationTable(ctx_, model::tableFolderOf(s) + name + QLatin1Char('.') + ext);
-    if (agreed.isEmpty()) return true;
-    const QString path = files::resolveNoCase(agreed);
+    const QString path = runcore::calibrationTablePath(ctx_, name, tableExtensionOf(method));
+    if (path.isEmpty()) return true;
     if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, path))) return true;
     return QFileInfo(path).isFile() && MsgBox(text + QStringLiteral("  allready exists !   ") + QStringLiteral("\r\n") +
                                                   QStringLiteral(" Overwrite it?"),
@@ -108,7 +109,7 @@ void Calibration::cmdMakeExecClick() {
     const model::TestMethod method = g.testMethod();
     const QString text = w.textBox(QStringLiteral("tbMakeFile"))->text();
     if (calibrationRefused(method, text)) return;
-    s.TableName.set(text);
+    s.TableName.set(model::tableNameOf(text.trimmed(), tableExtensionOf(method)));
     g.TableChartDrawn = kFalse;
     g.MakingTable = kTrue;
     g.MakeTableStart = kTrue;

@@ -7,6 +7,7 @@
 #include "model/conversions.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
+#include "model/tablenames.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
@@ -126,7 +127,7 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
     // The table is saved whatever becomes of the report, and both failures are told; a table not made is
     // said so in its report.
     const QString ext = withNetPower ? model::AutoStripTableExt : model::AutoBciTableExt;
-    const QString tablePath = model::tableFolderOf(s) + name.trimmed() + QLatin1Char('.') + ext;
+    const QString tablePath = model::tableFileToWrite(model::tableFolderOf(s), name, ext);
     files::FileError err;
     QString previous;  // the table this calibration replaces, kept to compare against
     const bool tableWritten =

@@ -229,6 +229,19 @@ TEST_F(AutomotiveEditor, automotive_SaveTheTableInUse) {
     EXPECT_EQ(dialogs.last().text, "No file table selected");
 }
 
+// The settings keep a table's name with its extension, as an older version could ("T80.A4T"): the editor
+// shows the table of the name without it, read as the table in use.
+TEST_F(AutomotiveEditor, automotive_ATableNameKeptWithItsExtensionIsTheTableOfTheNameWithoutIt) {
+    VurizorMainUi& w = openEditor();
+    writeTable("T80.A4T", fullTable(30));
+    settings().TableName.set("T80.A4T");
+    w.option("optTable", 0)->operatorClick();
+    EXPECT_EQ(settings().TableName.trimmed(), "T80");
+    EXPECT_EQ(w.frame("frTable", 1)->caption(), "T80");
+    EXPECT_EQ(table().StartFreq, 80.0f);
+    EXPECT_EQ(table().Levels[0], -100);
+}
+
 TEST_F(AutomotiveEditor, automotive_LoadAndBrowseAndTheTableSettings) {
     VurizorMainUi& w = openEditor();
     settings().StartFreq = 1;

@@ -9,6 +9,7 @@
 #include "model/levelling.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
+#include "model/tablenames.h"
 #include "platform/files/vbnum.h"
 #include "store/store.h"
 #include "windows/boxrules.h"
@@ -174,11 +175,8 @@ void SettingsEntries::amplifierName() {
 }
 
 void SettingsEntries::tableName() {
-    // A table name must name a file in the table folder: no folder parts.
-    const QString text = boxText(w_, "tbMakeFile");
-    const QString stem = text.trimmed();
-    if (!stem.isEmpty() && !model::acceptTableName(stem)) return;
-    settings().TableName.set(text);
+    windows::storeTableName(w_, settings(),
+                            model::tableExtension(model::App::Automotive, store().AutoDisplay.autoOption()));
 }
 
 void SettingsEntries::cbLimitChoose() {

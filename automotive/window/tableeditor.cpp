@@ -306,11 +306,16 @@ void TableEditor::loadOrSaveTable(bool save) {
         windows::tellNoTableSelected();
         return;
     }
-    const QString path = model::tableFileName(d.FileName, tableExtension(standard));
-    const QString fileName = QFileInfo(path).fileName();
-    const QString stem = model::StripExtension(fileName);
-    if (!model::acceptTableName(stem)) return;
-    if (!windows::tableFolderKept(folderOf(path))) return;  // nothing written, nothing taken
+    const QString ext = tableExtension(standard);
+    const QString folder = folderOf(d.FileName);
+    const QString chosenName = model::tableNameOf(d.FileName, ext);
+    if (!model::acceptTableName(chosenName)) return;
+    if (!windows::tableFolderKept(folder)) return;  // nothing written, nothing taken
+    // the file the name names there: two of them refused (told), nothing written, nothing taken
+    const QString fileName = model::takeTableFile(folder, chosenName, ext).name;
+    if (fileName.isEmpty()) return;
+    const QString path = folder + fileName;
+    const QString stem = model::tableNameOf(fileName, ext);
     if (save) {
         files::FileError err;
         if (!model::AutoSaveTableFile(path, g.AutoTableData, &err)) {
@@ -320,7 +325,6 @@ void TableEditor::loadOrSaveTable(bool save) {
         g.AutoSettings.TableName.set(stem);
         w_.frame(QStringLiteral("frTable"), 1)->setCaption(stem);
     }
-    const QString folder = folderOf(path);
     if (!model::AutoReadTableFile(folder, fileName, g.AutoTableEdit)) return;
     const bool differs = AutoShowTableData(w_, g.AutoTableEdit, stem);
     if (model::AutoReadTableFile(folder, fileName, g.AutoTableData)) {
@@ -353,20 +357,23 @@ bool TableEditor::loadTableFile(bool browse) {
             w_.tabStrip(QStringLiteral("SSTMain"))->setTab(1);
             return true;
         }
-        const QString chosen = model::tableFileName(d.FileName, tableExtension(standard));
-        folder = folderOf(chosen);
-        fileName = QFileInfo(chosen).fileName();
-        if (!windows::tableFolderKept(folder) || !model::acceptTableName(model::StripExtension(fileName))) {
+        folder = folderOf(d.FileName);
+        const QString chosen = model::tableNameOf(d.FileName, tableExtension(standard));
+        if (windows::tableFolderKept(folder) && model::acceptTableName(chosen))
+            fileName = model::takeTableFile(folder, chosen, tableExtension(standard)).name;
+        if (fileName.isEmpty()) {
             w_.tabStrip(QStringLiteral("SSTMain"))->setTab(1);
             return false;
         }
     } else {
         folder = model::tableFolderOf(s);
-        fileName = model::tableFileName(tableNameOf(s), tableExtension(standard));
         if (!model::tableFolderThere(folder)) return false;
+        const QString name = model::storedTableName(s.TableName.value(), tableExtension(standard));
+        if (!model::acceptTableName(name)) return false;
+        fileName = model::takeTableFile(folder, name, tableExtension(standard)).name;
+        if (fileName.isEmpty()) return false;
     }
-    const QString stem = model::StripExtension(fileName);
-    if (!model::acceptTableName(stem)) return false;
+    const QString stem = model::tableNameOf(fileName, tableExtension(standard));
     if (!model::AutoReadTableFile(folder, fileName, g.AutoTableEdit)) return false;
     const bool differs = AutoShowTableData(w_, g.AutoTableEdit, stem);
     if (browse || !w_.textBox(QStringLiteral("tbMakeFile"))->text().isEmpty()) {

@@ -4,6 +4,7 @@
 #include "instrdialogs/formops.h"
 #include "model/levelling.h"
 #include "model/settingsload.h"
+#include "model/tablenames.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "store/store.h"
@@ -156,6 +157,8 @@ void CondShowTableName(Form& w) {
     QString name = s.TableName.value();
     name.remove(QChar(0));
     while (name.startsWith(QLatin1Char(' '))) name.remove(0, 1);
+    // a name an older version kept with its extension is the table's name without it
+    if (const QString kept = model::storedTableName(name, model::CondTableExt); !kept.isEmpty()) name = kept;
     if (name.isEmpty()) name = QStringLiteral("None");
     s.TableName.set(name);
     if (auto* frame = w.frame("frTable", 1)) frame->setCaption(s.TableName.value());
@@ -166,9 +169,8 @@ void CondShowTableName(Form& w) {
     // a name that would leave the table folder names no table of ours
     if (!model::isSafeFileStem(stem)) return;
     const QString folder = model::tableFolderOf(s);
-    const QString file = stem + QLatin1Char('.') + model::CondTableExt;
-    if (QFileInfo::exists(files::resolveNoCase(folder + file)))
-        model::CondReadTableFile(folder, file, store().CondTableData);
+    const model::TableFile file = model::findTableFile(folder, stem, model::CondTableExt);
+    if (file.exists) model::CondReadTableFile(folder, file.fileName(), store().CondTableData);
 }
 
 bool CondShowTableData(Form& w, const model::CondTable& table, const QString& name) {

@@ -90,13 +90,13 @@ void Calibration::startCalibration() {
         MsgBox(QStringLiteral("No table name selected"), vbOKOnly, DefaultMsgTitle);
         return;
     }
-    if (!model::acceptTableName(text.trimmed())) return;
+    const QString name = model::acceptTypedTableName(text, model::CondTableExt);
+    if (name.isEmpty()) return;
     // a start refused or cancelled keeps the table the settings named
     state().TableBeforeCalibration = s.TableName.value();
     state().CalTableNotWritten = false;
-    s.TableName.set(text);
-    const QString file = runcore::agreedCalibrationTable(
-        ctx_, model::tableFolderOf(s) + text.trimmed() + QLatin1Char('.') + model::CondTableExt);
+    s.TableName.set(name);
+    const QString file = runcore::calibrationTablePath(ctx_, name, model::CondTableExt);
     if (file.isEmpty()) return giveTableNameBack();
     std::vector<runcore::RunFile> saturation;
     if (ctx_.display().SatTest != 0)
@@ -223,8 +223,8 @@ void Calibration::rememberMadeTable() {
     if (state().CalTableNotWritten) {
         CondShowTableName(w_);
     } else {
-        const QString table = model::tableFolderOf(s) + s.TableName.trimmed() + QLatin1Char('.') + model::CondTableExt;
-        if (!QFileInfo::exists(files::resolveNoCase(table))) giveTableNameBack();
+        if (!model::findTableFile(model::tableFolderOf(s), s.TableName.value(), model::CondTableExt).exists)
+            giveTableNameBack();
     }
     calls().SaveDefaultSettings();
 }

@@ -36,7 +36,7 @@ QString reportPathFor(const QString& tableName, const QDateTime& when) {
 }
 
 QString tablePathFor(const model::TestSettings& settings, const QString& tableName) {
-    return model::tableFolderOf(settings) + tableName.trimmed() + QLatin1Char('.') + model::CondTableExt;
+    return model::tableFileToWrite(model::tableFolderOf(settings), tableName, model::CondTableExt);
 }
 
 // The progress window over the rows of a table, as the table making shows it.

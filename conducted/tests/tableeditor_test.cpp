@@ -68,6 +68,22 @@ TEST_F(CondTables, PercentTableFillsItsPoints) {
     EXPECT_EQ(store().FoundTables.value(0).trimmed(), "FIX1");
 }
 
+// A settings file of an older version keeps its table's name with the extension ("FIX1.FCT"): the editor
+// shows the table of the name without it, read as the table in use.
+TEST_F(CondTables, ATableNameKeptWithItsExtensionIsTheTableOfTheNameWithoutIt) {
+    writeTable("FIX1.FCT", percentTable());
+    model::TestSettings s;
+    model::setDefaultSettings(model::App::Conducted, s, "\\Var\\CondDisplaySetting.cid", path("Calibrations/"));
+    s.TableName.set("FIX1.FCT");
+    QDir().mkpath(path("Var"));
+    ASSERT_TRUE(model::writeSettingsFile(path("Var/CondDefault.TSC"), s));
+    WirixMainUi& w = open();
+    showEditor(w);
+    EXPECT_EQ(cond().TableName.trimmed(), "FIX1");
+    EXPECT_EQ(w.frame("frTable", 1)->caption().trimmed(), "FIX1");
+    EXPECT_EQ(inUse(), percentTable());
+}
+
 TEST_F(CondTables, LinearTableAndTheCutAtTheStop) {
     model::CondTable t = percentTable();
     t.StartFreq = 0.15f;

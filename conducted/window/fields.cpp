@@ -2,6 +2,7 @@
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
+#include "model/tablenames.h"
 #include "platform/files/vbnum.h"
 #include "store/store.h"
 #include "windows/boxrules.h"
@@ -94,7 +95,7 @@ Fields::Fields(WirixMainUi& w) : w_(w) {
                                      .keepsRefusedText()
                                      .then(couplingLabel("tbRevCoupling", "lbRevCoupling")))),
         BoxRule("tbAmpliGain").lostFocus([&w](int) { windows::storeAmplifierName(w, display()); }),
-        BoxRule("tbMakeFile").lostFocus([&w](int) { windows::storeTableName(w, settings()); }),
+        BoxRule("tbMakeFile").lostFocus([&w](int) { windows::storeTableName(w, settings(), model::CondTableExt); }),
         BoxRule("tbStartDelay").noFocusSelection().lostFocus([&w](int) {
             windows::validateStartDelay(w, QStringLiteral("tbStartDelay"), -1, {-1});
         }),

@@ -685,6 +685,27 @@ TEST_P(MultiScanPerApp, ARowsTableNamedLongerThanTheSettingsKeepIsRefused) {
     EXPECT_EQ(rec().MsTableName[0].trimmed(), "None");
 }
 
+// A row's table whose name two files of the folder answer ("Twin.FAC" beside "Twin.fac", copied from another
+// system): the list shows the name of each, and choosing it is refused with one box naming both files; the row
+// keeps the table it named, and no step is read from either.
+TEST_P(MultiScanPerApp, ARowsTableNamedByTwoFilesIsRefused) {
+    const App a = GetParam();
+    const QString ext = a == App::Radiated ? "FAC" : a == App::Conducted ? "FCT" : "A4T";
+    store().TableExt = ext;
+    for (const QString& e : {ext, ext.toLower()}) writeFile(path("Calibrations/Twin." + e), {});
+    shell::settingsOf(a).StandardMode = 1;
+    shell::settingsOf(a).MsTableName[0].set("None");
+    open(a);
+    ASSERT_EQ(d->combo("ComboTable", 0)->items(), (QStringList{"Twin", "Twin"}));
+    dialogs.clearRecords();
+    d->combo("ComboTable", 0)->operatorSelect(0);
+    ASSERT_EQ(dialogs.count("MsgBox"), 1);
+    EXPECT_TRUE(dialogs.last().text.contains("\"Twin\" names 2 files")) << dialogs.last().text.toStdString();
+    for (const QString& e : {ext, ext.toLower()})
+        EXPECT_TRUE(dialogs.last().text.contains("\"Twin." + e + "\"")) << dialogs.last().text.toStdString();
+    EXPECT_EQ(rec().MsTableName[0].trimmed(), "None");
+}
+
 // ---- the whole-table check --------------------------------------------------------------------------
 
 struct CheckCase {

@@ -208,45 +208,56 @@ TEST(model_TableNames, PerApplication) {
     EXPECT_EQ(s.LimitFile.value(), QStringLiteral("ISO_A") + QString(35, QLatin1Char(' ')));
 }
 
-// A table named by a lab's way (its level, its distance: "Cal 1.5 dB", "Horn 3.5 m") keeps every dot of its
-// name: its file is the name with the application's extension, added unless it ends in it already, in either
-// case; two names are one table only when their files are one.
-TEST(model_TableNames, ANameKeepsItsDotsAndGetsTheTablesExtension) {
+// A table's name as the settings keep it: a name typed, chosen (a path) or kept by an older version loses
+// its application's extension, in either case, and nothing else (a lab's "Cal 1.5 dB" keeps its dots, another
+// application's extension is part of the name); a new table of the name is written with the extension as the
+// program spells it; two names are one table's name only letter for letter (a folder may hold "CAL4" and
+// "cal4").
+TEST(model_TableNames, ANameLosesItsApplicationsExtensionAndNothingElse) {
     struct Case {
-        const char* name;
+        const char* given;
         const QString& ext;
-        const char* file;  // its table file
-        const char* kept;  // the name the settings keep
+        const char* kept;     // the name the settings keep (tableNameOf)
+        const char* stored;   // a settings record holding `given` names this table (storedTableName)
+        const char* written;  // the file a new table of the kept name is written as
     };
     const Case cases[] = {
-        {"TA", RadTableExt, "TA.FAC", "TA"},
-        {"TA.FAC", RadTableExt, "TA.FAC", "TA"},
-        {"ta.fac", RadTableExt, "ta.fac", "ta"},
-        {"Cal 1.5 dB", RadTableExt, "Cal 1.5 dB.FAC", "Cal 1.5 dB"},
-        {"Cal 1.5 dB.Fac", RadTableExt, "Cal 1.5 dB.Fac", "Cal 1.5 dB"},
-        {"Horn 3.5 m", CondTableExt, "Horn 3.5 m.FCT", "Horn 3.5 m"},
-        {"Horn 3.5 m.fct", CondTableExt, "Horn 3.5 m.fct", "Horn 3.5 m"},
-        {"Probe 1.0.A4T", AutoBciTableExt, "Probe 1.0.A4T", "Probe 1.0"},
-        {"Strip 2.5 V-m", AutoStripTableExt, "Strip 2.5 V-m.A5T", "Strip 2.5 V-m"},
+        {"TA", RadTableExt, "TA", "TA", "TA.FAC"},
+        {"TA.FAC", RadTableExt, "TA", "TA", "TA.FAC"},
+        {"ta.fac", RadTableExt, "ta", "ta", "ta.FAC"},
+        {"CAL4.Fac", RadTableExt, "CAL4", "CAL4", "CAL4.FAC"},
+        {"CAL4.FAC.FAC", RadTableExt, "CAL4.FAC", "CAL4.FAC", "CAL4.FAC.FAC"},
+        {"Cal 1.5 dB", RadTableExt, "Cal 1.5 dB", "Cal 1.5 dB", "Cal 1.5 dB.FAC"},
+        {"Cal 1.5 dB.Fac", RadTableExt, "Cal 1.5 dB", "Cal 1.5 dB", "Cal 1.5 dB.FAC"},
+        {"Horn 3.5 m.fct", CondTableExt, "Horn 3.5 m", "Horn 3.5 m", "Horn 3.5 m.FCT"},
+        {"Probe 1.0.A4T", AutoBciTableExt, "Probe 1.0", "Probe 1.0", "Probe 1.0.A4T"},
+        {"Strip 2.5 V-m.a5t", AutoStripTableExt, "Strip 2.5 V-m", "Strip 2.5 V-m", "Strip 2.5 V-m.A5T"},
         // another application's extension is part of the name: no table of this one is named so
-        {"TA.FCT", RadTableExt, "TA.FCT.FAC", "TA.FCT"},
-        {"/lab/Calibrations/Cal 1.5 dB", RadTableExt, "/lab/Calibrations/Cal 1.5 dB.FAC", "Cal 1.5 dB"},
-        {"/lab/Cal.v2/Cal 1", RadTableExt, "/lab/Cal.v2/Cal 1.FAC", "Cal 1"},
+        {"TA.FCT", RadTableExt, "TA.FCT", "TA.FCT", "TA.FCT.FAC"},
+        {"TA.A4T", AutoStripTableExt, "TA.A4T", "TA.A4T", "TA.A4T.A5T"},
+        // a path (a file dialog's, a plan's): its folder is not the name
+        {"/lab/Calibrations/Cal 1.5 dB.FAC", RadTableExt, "Cal 1.5 dB", "/lab/Calibrations/Cal 1.5 dB",
+         "Cal 1.5 dB.FAC"},
+        {"/lab/Cal.v2/Cal 1", RadTableExt, "Cal 1", "/lab/Cal.v2/Cal 1", "Cal 1.FAC"},
+        // a settings record's padding
+        {"CAL4.FAC  ", RadTableExt, "CAL4.FAC  ", "CAL4", "CAL4.FAC  .FAC"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(tableFileName(QString::fromUtf8(c.name), c.ext), QString::fromUtf8(c.file));
-        EXPECT_EQ(tableNameOf(QString::fromUtf8(c.name), c.ext), QString::fromUtf8(c.kept));
-        EXPECT_TRUE(sameTableName(QString::fromUtf8(c.name), QString::fromUtf8(c.kept), c.ext));
+        SCOPED_TRACE(c.given);
+        const QString given = QString::fromUtf8(c.given);
+        EXPECT_EQ(tableNameOf(given, c.ext), QString::fromUtf8(c.kept));
+        EXPECT_EQ(storedTableName(given, c.ext), QString::fromUtf8(c.stored));
+        EXPECT_EQ(tableFileName(tableNameOf(given, c.ext), c.ext), QString::fromUtf8(c.written));
+        EXPECT_TRUE(sameTableName(given, QString::fromUtf8(c.written), c.ext));
     }
     struct Pair {
         const char *a, *b;
         bool same;
     };
     const Pair pairs[] = {
-        {"Cal 1.5 dB", "Cal 1.2 dB", false},    {"Cal 1.5 dB", "Cal 1", false},
-        {"Cal 1.5 dB", "cal 1.5 DB.fac", true}, {"Horn 3.5 m", "Horn 3.5", false},
-        {"TA", "Calibrations/TA.FAC", true},    {"TA.FCT", "TA", false},
+        {"Cal 1.5 dB", "Cal 1.2 dB", false},     {"Cal 1.5 dB", "Cal 1", false}, {"Cal 1.5 dB", "Cal 1.5 dB.fac", true},
+        {"Cal 1.5 dB", "cal 1.5 DB.fac", false}, {"CAL4", "cal4", false},        {"Horn 3.5 m", "Horn 3.5", false},
+        {"TA", "Calibrations/TA.FAC", true},     {"TA.FCT", "TA", false},
     };
     for (const Pair& p : pairs)
         EXPECT_EQ(sameTableName(QString::fromUtf8(p.a), QString::fromUtf8(p.b), RadTableExt), p.same)
@@ -332,6 +343,61 @@ TEST_F(model_TableFiles, ReadersFindNamesWithoutCase) {
     CondTable back;
     EXPECT_TRUE(CondReadTableFile(path("calibrations"), QStringLiteral("TABC_10.FCT"), back));
     EXPECT_EQ(back, cond);
+}
+
+// The file a table's name names in a folder: the file of exactly that name (the extension in either case,
+// as the settings never hold it), else the one file of the name in another case, else the file a new table of
+// the name is written as. A name that two files answer is refused with one box naming both: the lab who chose
+// "Table.fac" beside "Table.FAC" never gets either silently.
+TEST_F(model_TableFiles, ANameInAFolderIsOneFileOrIsRefused) {
+    struct Case {
+        const char* name;  // as the settings hold it (or an older version did)
+        const QString& ext;
+        QStringList present;  // the folder's files
+        const char* file;     // the file taken or written; empty: refused
+        bool exists;
+    };
+    const Case cases[] = {
+        {"CAL4", RadTableExt, {"CAL4.FAC"}, "CAL4.FAC", true},
+        {"CAL4", RadTableExt, {}, "CAL4.FAC", false},
+        {"CAL4", RadTableExt, {"CAL4.FAC.FAC"}, "CAL4.FAC", false},
+        {"CAL4.FAC", RadTableExt, {"CAL4.FAC", "CAL4.FAC.FAC"}, "CAL4.FAC", true},
+        {"CAL4 ", RadTableExt, {"CAL4.fac"}, "CAL4.fac", true},
+        {"cal4", RadTableExt, {"CAL4.FAC"}, "CAL4.FAC", true},
+        {"CAL4", RadTableExt, {"cal4.FAC", "CAL4.FAC"}, "CAL4.FAC", true},
+        {"Cal4", RadTableExt, {"cal4.FAC", "CAL4.FAC"}, "", false},
+        {"Table", RadTableExt, {"Table.fac", "Table.FAC"}, "", false},
+        {"Table", RadTableExt, {"Table.fac", "TABLE.FAC"}, "Table.fac", true},
+        {"Table", CondTableExt, {"Table.fct", "Table.FCT", "Table.FAC"}, "", false},
+        {"Table", CondTableExt, {"Table.FAC"}, "Table.FCT", false},
+        {"Cal 1.5 dB", AutoStripTableExt, {"Cal 1.5 dB.a5t", "Cal 1.5.A5T", "Cal 1.5 dB.A4T"}, "Cal 1.5 dB.a5t", true},
+    };
+    const QString folder = path("Calibrations/");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString& f : c.present) putFile(QStringLiteral("Calibrations/") + f, "table");
+        const TableFile found = findTableFile(folder, QString::fromUtf8(c.name), c.ext);
+        EXPECT_EQ(found.fileName(), QString::fromUtf8(c.file));
+        EXPECT_EQ(found.exists, c.exists);
+        boxes.clearRecords();
+        const QString taken = takeTableFile(folder, QString::fromUtf8(c.name), c.ext).path;
+        if (*c.file) {
+            EXPECT_EQ(taken, folder + QString::fromUtf8(c.file));
+            EXPECT_FALSE(found.clash());
+            EXPECT_EQ(boxes.count(), 0);
+            continue;
+        }
+        EXPECT_TRUE(taken.isEmpty());
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().icon, vbExclamation);
+        for (const QString& f : found.clashing)
+            EXPECT_TRUE(boxes.last().text.contains(QLatin1Char('"') + f + QLatin1Char('"')))
+                << boxes.last().text.toStdString();
+        EXPECT_EQ(found.clashing.size(), 2);
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("names 2 files"))) << boxes.last().text.toStdString();
+    }
 }
 
 TEST_F(model_TableFiles, WritersLeaveExactlyTheRecordOrTheOldFile) {

@@ -284,6 +284,9 @@ TEST_F(model_SettingsLoad, RadiatedTableName) {
     onDisk.StopFreq = 1000;
     onDisk.Kind.set("RAD");
     putFile("Calibrations/tab_10.FAC", recordBytes(onDisk));
+    // a name two files answer names neither
+    putFile("Calibrations/twin.FAC", recordBytes(onDisk));
+    putFile("Calibrations/twin.fac", recordBytes(onDisk));
     struct Case {
         const char* what;
         QByteArray name;  // raw bytes of the 50-character field
@@ -303,6 +306,11 @@ TEST_F(model_SettingsLoad, RadiatedTableName) {
          true, QStringLiteral("tab_10"), QStringLiteral("tab_10"), true, 80},
         {"no such table", "tab_99", true, QStringLiteral("tab_99"), QStringLiteral("tab_99"), false, 5},
         {"None", "None", true, QStringLiteral("None"), QStringLiteral("None"), false, 0},
+        // an older version's settings kept the name with its extension: the name without it
+        {"kept with its extension", "tab_10.FAC", true, QStringLiteral("tab_10"), QStringLiteral("tab_10"), true, 80},
+        {"kept with it in another case", "tab_10.fac", true, QStringLiteral("tab_10"), QStringLiteral("tab_10"), true,
+         80},
+        {"two files of the name", "twin", true, QStringLiteral("twin"), QStringLiteral("twin"), false, 5},
     };
     for (const Case& c : cases) {
         TestSettings s = factory(App::Radiated);

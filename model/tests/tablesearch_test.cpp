@@ -159,6 +159,102 @@ TEST_F(model_TableSearch, NamedTableTitles) {
     EXPECT_EQ(boxes.last().title, QStringLiteral("FILE ") + path("Calibrations/A1.FAC"));
 }
 
+// The table a test runs on is the file its name names: a name kept with its extension (by an older version,
+// or a calibration named so) is the table of the name without it, never the older "CAL4.FAC" beside
+// "CAL4.FAC.FAC" its name would have named with the extension added again; a name answered by two files
+// ("CAL4.fac" beside "CAL4.FAC") takes neither and names both; a searched table is taken only when the name
+// the settings will keep is its file alone. Each application's search, levels -20 dB in the file the name
+// names and -5 dB (on a head the settings do not fit) in every other.
+TEST_F(model_TableSearch, ANamedOrFoundTableIsTheOneFileItsNameNames) {
+    enum class Kind { Rad, Cond, Auto };
+    struct Case {
+        const char* what;
+        const char* tableName;  // "None": searched
+        QStringList files;      // first: the one the name names (-20 dB); the others -5 dB
+        bool found;
+        const char* kept;  // the settings' name after a conducted or automotive success
+    };
+    const Case cases[] = {
+        {"KeptWithItsExtension", "CAL4.EXT", {"CAL4.EXT", "CAL4.EXT.EXT"}, true, "CAL4"},
+        {"KeptWithItsExtensionInAnotherCase", "CAL4.ext", {"CAL4.EXT"}, true, "CAL4"},
+        {"ExactBeforeAnotherCase", "CAL4", {"CAL4.EXT", "cal4.EXT"}, true, "CAL4"},
+        {"AnotherCaseAlone", "cal4", {"CAL4.EXT"}, true, "CAL4"},
+        {"TwoExtensionCases", "Table", {"Table.ext", "Table.EXT"}, false, ""},
+        {"TwoOtherCases", "Cal4", {"cal4.EXT", "CAL4.EXT"}, false, ""},
+        {"SearchedAlone", "None", {"CAL4.ext"}, true, "CAL4"},
+        {"SearchedBesideAnotherCaseOfIt", "None", {"CAL4.ext", "CAL4.EXT"}, false, ""},
+    };
+    auto tableOf = [](Kind kind, qint16 dbm) -> QByteArray {
+        const bool fits = dbm == -20;
+        switch (kind) {
+            case Kind::Rad: {
+                RadTable t = radTable(80, 1000, fits ? 10 : 3);
+                t.Words.fill(qint16(dbm * 10));
+                return recordBytes(t);
+            }
+            case Kind::Cond: {
+                CondTable t = condTable(0.15f, 230, fits ? 10 : 3);
+                t.Levels.fill(qint16(dbm * 10));
+                return recordBytes(t);
+            }
+            case Kind::Auto: break;
+        }
+        auto t = autoTable(0.15f, 230, 10, fits ? "ISO_A" : "ISO_B");
+        t->Device.set("CDN M3");
+        t->Levels.fill(qint16(dbm * 10));
+        return recordBytes(*t);
+    };
+    const QString extensions[] = {RadTableExt, CondTableExt, AutoBciTableExt};
+    for (const Case& c : cases) {
+        for (Kind kind : {Kind::Rad, Kind::Cond, Kind::Auto}) {
+            const QString ext = extensions[int(kind)];
+            SCOPED_TRACE(std::string(c.what) + " " + ext.toStdString());
+            // the radiated search lists Calibrations, the others the settings' table folder: both one here
+            QDir(path("Calibrations")).removeRecursively();
+            QDir(path("")).mkpath(QStringLiteral("Calibrations"));
+            auto named = [&ext](QString file) {
+                file.replace(QLatin1String("EXT"), ext).replace(QLatin1String("ext"), ext.toLower());
+                return file;
+            };
+            for (const QString& f : c.files)
+                putFile(QStringLiteral("Calibrations/") + named(f), tableOf(kind, f == c.files.front() ? -20 : -5));
+            TestSettings s = kind == Kind::Rad ? radSetup() : condSetup();
+            s.TableName.set(named(QString::fromLatin1(c.tableName)));
+            boxes.clearRecords();
+            bool found = false;
+            QByteArray read;
+            switch (kind) {
+                case Kind::Rad:
+                    found = FindCalTable(s, radData);
+                    read = recordBytes(radData);
+                    break;
+                case Kind::Cond:
+                    found = CondFindMatchingTable(s, condData);
+                    read = recordBytes(condData);
+                    break;
+                case Kind::Auto:
+                    found = AutoFindMatchingTable(s, *autoData, AutoBciTableExt, 2, 0);
+                    read = recordBytes(*autoData);
+                    break;
+            }
+            ASSERT_EQ(found, c.found) << (boxes.count() ? lastText().toStdString() : "no box");
+            if (found) {
+                EXPECT_EQ(read, tableOf(kind, -20));
+                EXPECT_EQ(boxes.count(), 0) << lastText().toStdString();
+                if (kind != Kind::Rad) {
+                    EXPECT_EQ(s.TableName.trimmed(), QString::fromLatin1(c.kept));
+                }
+                continue;
+            }
+            ASSERT_GE(boxes.count(), 1);
+            EXPECT_TRUE(lastText().contains(QStringLiteral("names 2 files"))) << lastText().toStdString();
+            for (const QString& f : c.files)
+                EXPECT_TRUE(lastText().contains(QLatin1Char('"') + named(f) + QLatin1Char('"')))
+                    << lastText().toStdString();
+        }
+    }
+}
+
 TEST_F(model_TableSearch, AtMost98TableFilesInTheFolder) {
     struct Case {
         int files;  // one of them matches

@@ -112,6 +112,62 @@ TEST_P(TestPlanBadLine, RefusesTheWholePlanNamingTheLine) {
 INSTANTIATE_TEST_SUITE_P(Lines, TestPlanBadLine, ::testing::ValuesIn(kBadLines),
                          [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
 
+// A step's table is named by its 50 letters in the settings, its extension aside: the extension of the step's
+// own application's tables (either automotive one, whichever the window's standard takes), in either case and
+// whether the step names its application before or after its table. Another application's extension is part
+// of the name, as the settings would keep it.
+TEST(TestPlanFile, AStepsTableIsCountedWithoutItsApplicationsExtension) {
+    const QByteArray name50(50, 'T');
+    const struct {
+        const char* app;
+        QByteArray table;
+        bool tableFirst;
+        bool taken;
+    } cases[] = {
+        {"radiated", name50, false, true},
+        {"radiated", name50 + ".FAC", false, true},
+        {"radiated", name50 + ".fac", true, true},
+        {"radiated", "Calibrations/" + name50 + ".FAC", false, true},
+        {"conducted", name50 + ".FCT", false, true},
+        {"conducted", name50 + ".Fct", true, true},
+        {"automotive", name50 + ".A4T", false, true},
+        {"automotive", name50 + ".a5t", true, true},
+        {"radiated", name50 + "T", false, false},
+        {"radiated", name50 + ".FCT", false, false},
+        {"conducted", name50 + ".FAC", true, false},
+        {"automotive", name50 + ".FAC", false, false},
+    };
+    for (const auto& c : cases) {
+        const QByteArray app = QByteArray("Application = ") + c.app + "\n";
+        const QByteArray table = "Table = " + c.table + "\n";
+        const QByteArray text = "Title = T\n[Step 1]\n" + (c.tableFirst ? table + app : app + table) +
+                                "Run = test\nSettings = a.tst\nTitle = t\n";
+        SCOPED_TRACE(text.toStdString());
+        const PlanRead read = parseTestPlan(text, QStringLiteral("p.plan"));
+        EXPECT_EQ(read.plan.has_value(), c.taken) << read.problem.toStdString();
+        if (!c.taken) {
+            EXPECT_TRUE(read.problem.contains(QStringLiteral("line %1: \"Table\" is not taken: the settings cannot "
+                                                             "keep the table's name: it is 5")
+                                                  .arg(c.tableFirst ? 3 : 4)))
+                << read.problem.toStdString();
+        }
+        if (!read.plan) continue;
+        EXPECT_EQ(read.plan->steps[0].table, QString::fromUtf8(c.table));
+        EXPECT_FALSE(testPlanProblem(*read.plan)) << testPlanProblem(*read.plan)->toStdString();
+    }
+    TestPlan p;
+    p.title = QStringLiteral("T");
+    p.steps.push_back({App::Conducted,
+                       PlanRun::Test,
+                       QStringLiteral("a.tst"),
+                       QString::fromUtf8(name50 + ".FAC"),
+                       QStringLiteral("t"),
+                       {}});
+    ASSERT_TRUE(testPlanProblem(p));
+    EXPECT_TRUE(testPlanProblem(p)->startsWith(QStringLiteral("Step 1, Table: the settings cannot keep")))
+        << testPlanProblem(p)->toStdString();
+}
+
 TEST(TestPlanFile, APlanTheFileWouldRefuseIsToldBeforeItIsWritten) {
     TestPlan p;
     p.title = QStringLiteral("T");

@@ -66,20 +66,20 @@ void CalibrationStart::cmdMakeExecClick() {
 // True when the calibration start is refused (every message told).
 bool CalibrationStart::calibrationRefused() {
     model::TestSettings& s = ctx_.settings();
-    const QString name = w_.text(QStringLiteral("tbMakeFile"));
-    if (name.trimmed().isEmpty() || name.trimmed().toUpper() == QLatin1String("NONE")) {
+    const QString typed = w_.text(QStringLiteral("tbMakeFile"));
+    if (typed.trimmed().isEmpty() || typed.trimmed().toUpper() == QLatin1String("NONE")) {
         MsgBox(QStringLiteral("No table name selected"), vbOKOnly, DefaultMsgTitle);
         return true;
     }
-    if (!model::acceptTableName(name.trimmed())) return true;
+    const QString name = model::acceptTypedTableName(typed, model::RadTableExt);
+    if (name.isEmpty()) return true;
     if (!sweepFitsTable(s)) {
         MsgBox(QStringLiteral("Too many STEPs!") + CrLf + QStringLiteral("Reduce the RANGE or increase STEP value"),
                vbCritical, DefaultMsgTitle);
         return true;
     }
     s.TablePath.set(s.TablePath.trimmed());
-    const QString table =
-        runcore::agreedCalibrationTable(ctx_, model::tableFolderOf(s) + name.trimmed() + QStringLiteral(".Fac"));
+    const QString table = runcore::calibrationTablePath(ctx_, name, model::RadTableExt);
     if (table.isEmpty()) return true;
     if (!runcore::runFilesWritable(
             ctx_, runcore::calibrationFiles(ctx_, table, radiatedCalibrationFiles(s, ctx_.display().SatTest != 0))))
@@ -87,7 +87,7 @@ bool CalibrationStart::calibrationRefused() {
     const QString existing = files::resolveNoCase(table);
     if (QFileInfo(existing).isFile()) {
         const int answer =
-            MsgBox(name + QStringLiteral("  allready exists !   ") + CrLf + QStringLiteral(" Overwrite it?"),
+            MsgBox(typed + QStringLiteral("  allready exists !   ") + CrLf + QStringLiteral(" Overwrite it?"),
                    vbOKCancel | vbExclamation, DefaultMsgTitle);
         if (answer != vbOK) return true;
     }

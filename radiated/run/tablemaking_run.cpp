@@ -49,7 +49,7 @@ std::optional<WriteFailure> writeEach(const std::vector<std::pair<QString, QStri
 
 // The table a calibration of these settings makes.
 QString tablePathOf(const model::TestSettings& s) {
-    return model::tableFolderOf(s) + s.TableName.trimmed() + QStringLiteral(".FAC");
+    return model::tableFileToWrite(model::tableFolderOf(s), s.TableName.value(), model::RadTableExt);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // reference box tbReference belongs to the chart component, which validates and applies it.
 #include "charts/windowchart.h"
 #include "model/numtext.h"
+#include "model/tablenames.h"
 #include "platform/files/vbnum.h"
 #include "radiated/panel/radpanel.h"
 #include "radiated/run/radiatedrun.h"
@@ -73,7 +74,7 @@ Fields::Fields(AerixMainUi& w) : w_(w) {
         BoxRule("tbFwdCoupling").lostFocus([this](int) { forwardCoupling(); }),
         BoxRule("tbRevCoupling").lostFocus([this](int) { reverseCoupling(); }),
         BoxRule("tbAmpliGain").lostFocus([&w](int) { windows::storeAmplifierName(w, display()); }),
-        BoxRule("tbMakeFile").lostFocus([&w](int) { windows::storeTableName(w, settings()); }),
+        BoxRule("tbMakeFile").lostFocus([&w](int) { windows::storeTableName(w, settings(), model::RadTableExt); }),
         BoxRule("tbDistance").lostFocus([this](int) { distance(); }),
         BoxRule("tbStartDelay").noFocusSelection().lostFocus([&w](int index) {
             windows::validateStartDelay(w, QStringLiteral("tbStartDelay"), index, {0, 1});

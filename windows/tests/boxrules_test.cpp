@@ -2,6 +2,8 @@
 // message boxes: the step ranges, the amplifier name and the table name.
 #include "windows/boxrules.h"
 
+#include "model/tablenames.h"
+
 #include "shell/tests/guitest.h"
 
 #include <memory>
@@ -68,26 +70,48 @@ TEST_F(windows_BoxRulesForm, AmplifierNameGoesToBoxLabelAndRecordWithItsFirstCom
     EXPECT_EQ(dialogs.count(), 0) << "an amplifier name is never refused";
 }
 
+// A table's name typed: one that leaves the table folder is refused; one typed with the extension of the
+// window's tables is the table's name without it (the settings never keep the extension, so the table a
+// calibration of the name writes is the one a test of the name opens), counted so against the settings'
+// 50 letters.
 TEST_F(windows_BoxRulesForm, TableNameThatLeavesTheTableFolderIsRefused) {
     struct Case {
-        const char* typed;
+        QByteArray typed;
         bool refused;
+        QByteArray kept;  // the name the settings keep (trimmed); empty: the typed text trimmed
     };
+    const QByteArray name50(50, 'C');
     const Case cases[] = {
-        {"Cable A", false}, {"", false},  {"  ", false},   {"a/b", true},
-        {"a\\b", true},     {"..", true}, {"up..x", true}, {" table1 ", false},
+        {"Cable A", false, ""},
+        {"", false, ""},
+        {"  ", false, ""},
+        {"a/b", true, ""},
+        {"a\\b", true, ""},
+        {"..", true, ""},
+        {"up..x", true, ""},
+        {" table1 ", false, ""},
+        {"CAL4.FAC", false, "CAL4"},
+        {"CAL4.fac  ", false, "CAL4"},
+        {"Cal 1.5 dB.Fac", false, "Cal 1.5 dB"},
+        {"CAL4.FCT", false, ""},
+        {"a/CAL4.FAC", true, ""},
+        {".FAC", true, ""},
+        {name50 + ".FAC", false, name50},
+        {name50 + "C.FAC", true, ""},
     };
     for (const Case& c : cases) {
         settings.TableName.set(QStringLiteral("before"));
         dialogs.clearRecords();
         type("tbMakeFile", QString::fromUtf8(c.typed));
-        storeTableName(*form, settings);
-        EXPECT_EQ(settings.TableName.trimmed(),
-                  c.refused ? QStringLiteral("before") : QString::fromUtf8(c.typed).trimmed())
-            << "'" << c.typed << "'";
-        ASSERT_EQ(dialogs.count(QStringLiteral("MsgBox")), c.refused ? 1 : 0) << "'" << c.typed << "'";
+        storeTableName(*form, settings, model::RadTableExt);
+        const QString kept = !c.kept.isEmpty() ? QString::fromUtf8(c.kept) : QString::fromUtf8(c.typed).trimmed();
+        EXPECT_EQ(settings.TableName.trimmed(), c.refused ? QStringLiteral("before") : kept)
+            << "'" << c.typed.constData() << "'";
+        ASSERT_EQ(dialogs.count(QStringLiteral("MsgBox")), c.refused ? 1 : 0) << "'" << c.typed.constData() << "'";
         if (c.refused) {
-            EXPECT_TRUE(dialogs.last().text.startsWith(QStringLiteral("Table name"))) << c.typed;
+            const QString said = dialogs.last().text;
+            EXPECT_TRUE(said.startsWith(QStringLiteral("Table name")) || said.contains(QStringLiteral("51 characters")))
+                << said.toStdString();
         }
     }
 }

@@ -1,0 +1,93 @@
+#include "model/tablenames.h"
+
+#include "model/modelmessages.h"
+#include "platform/files/programfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace tarvo::model {
+
+namespace {
+
+QString withoutExtension(QString name, const QString& ext) {
+    const QString end = QLatin1Char('.') + ext;
+    if (name.endsWith(end, Qt::CaseInsensitive)) name.chop(end.size());
+    return name;
+}
+
+// The folder resolved without case, with its closing "/".
+QString resolvedFolder(const QString& folder) {
+    QString dir = files::resolveNoCase(folder);
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    return dir;
+}
+
+}  // namespace
+
+QString tableExtension(App app, AutoMethodOption autoOption) {
+    switch (app) {
+        case App::Radiated: return RadTableExt;
+        case App::Conducted: return CondTableExt;
+        case App::Automotive: break;
+    }
+    return autoOption == AutoMethodOption::Stripline ? AutoStripTableExt : AutoBciTableExt;
+}
+
+QString tableNameOf(const QString& nameOrPath, const QString& ext) {
+    return withoutExtension(QFileInfo(nameOrPath).fileName(), ext);
+}
+
+QString storedTableName(const QString& stored, const QString& ext) {
+    QString name = stored;
+    name.remove(QChar(0));
+    return withoutExtension(name.trimmed(), ext).trimmed();
+}
+
+QString tableFileName(const QString& name, const QString& ext) { return name + QLatin1Char('.') + ext; }
+
+bool sameTableName(const QString& a, const QString& b, const QString& ext) {
+    return tableNameOf(a, ext) == tableNameOf(b, ext);
+}
+
+TableFile findTableFile(const QString& folder, const QString& name, const QString& ext) {
+    const QString kept = storedTableName(name, ext);
+    const QString dir = resolvedFolder(folder);
+    const QString wanted = tableFileName(kept, ext);
+    QStringList exact, anyCase;
+    for (const QString& entry : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (entry.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+        anyCase << entry;
+        if (entry.startsWith(kept)) exact << entry;  // the name letter for letter, the extension in any case
+    }
+    QStringList& matching = exact.isEmpty() ? anyCase : exact;
+    // in byte order, as the file system names them
+    std::sort(matching.begin(), matching.end(),
+              [](const QString& a, const QString& b) { return QFile::encodeName(a) < QFile::encodeName(b); });
+    TableFile file;
+    if (matching.size() > 1) {
+        file.clashing = matching;
+        return file;
+    }
+    file.exists = matching.size() == 1;
+    file.name = file.exists ? matching.front() : wanted;
+    file.path = dir + file.name;
+    return file;
+}
+
+QString tableFileToWrite(const QString& folder, const QString& name, const QString& ext) {
+    const TableFile file = findTableFile(folder, name, ext);
+    if (!file.clash()) return file.path;
+    return resolvedFolder(folder) + tableFileName(storedTableName(name, ext), ext);
+}
+
+TableFile takeTableFile(const QString& folder, const QString& name, const QString& ext) {
+    const TableFile file = findTableFile(folder, name, ext);
+    if (file.clash()) showTableFilesClash(storedTableName(name, ext), folder, file.clashing);
+    return file;
+}
+
+}  // namespace tarvo::model

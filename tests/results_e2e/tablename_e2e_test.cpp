@@ -1,0 +1,306 @@
+// A level table's name is one file, on the simulated bench through the windows of the three applications.
+// A calibration named with its table's extension ("MATRIX.FAC", as a lab types it) makes the table of the
+// name without it, over the older table of that name, and the next test runs on it: every level it sends is
+// the new table's, and its facts name that file and the calibration that made it. Two files that one name
+// answers ("tabc_10.fct" beside "tabc_10.FCT") are refused with one box naming both wherever the name is
+// kept, chosen, saved or calibrated under: RF never on, neither file touched, the settings' table as it was.
+#include "model/calhistory.h"
+#include "model/leveltables.h"
+#include "model/results.h"
+#include "model/testfacts.h"
+#include "model/testsettings.h"
+#include "platform/files/fileio.h"
+#include "platform/files/programfolder.h"
+#include "shell/infodialog.h"
+#include "tests/runbenches/runbench.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <cmath>
+#include <functional>
+#include <span>
+
+#include <gtest/gtest.h>
+
+namespace tarvo {
+namespace {
+
+using model::App;
+using runbenches::RunBench;
+using runbenches::RunKind;
+
+// A table's level at a frequency, dBm; NaN where the table has none.
+using TableLevels = std::function<double(float mhz)>;
+
+template <class Table, class Words>
+TableLevels levelsOf(const Table& table, const Words& words) {
+    const model::TableGrid grid = model::gridOf(table);
+    return [grid, words](float mhz) {
+        if (mhz < grid.Start * 0.9999f || mhz > grid.Stop * 1.0001f) return double(NAN);
+        const qint16 word = words[std::size_t(grid.indexOf(mhz))];
+        return model::tableWordEmpty(word) ? double(NAN) : model::tableWordLevel(word) / 10.0;
+    };
+}
+
+// The levels of the application's table at `path`, shifted by `shiftDb` and written back when it is not 0;
+// empty when the table cannot be read (or written).
+TableLevels throughTable(App app, const QString& path, double shiftDb = 0) {
+    const QFileInfo file(path);
+    auto use = [&](auto& table, auto& words, bool read, auto save) -> TableLevels {
+        if (!read) return {};
+        if (shiftDb == 0) return levelsOf(table, words);
+        for (qint16& w : words)
+            if (!model::tableWordEmpty(w)) w = model::encodeTableWord(model::tableWordLevel(w) / 10.0 + shiftDb);
+        return save(path, table) ? levelsOf(table, words) : TableLevels();
+    };
+    switch (app) {
+        case App::Radiated: {
+            model::RadTable t;
+            return use(t, t.Words, model::RadReadTableFile(path, t),
+                       [](const QString& p, const model::RadTable& x) { return model::RadSaveTableFile(p, x); });
+        }
+        case App::Conducted: {
+            model::CondTable t;
+            return use(t, t.Levels, model::CondReadTableFile(file.path(), file.fileName(), t),
+                       [](const QString& p, const model::CondTable& x) { return model::CondSaveTableFile(p, x); });
+        }
+        case App::Automotive: {
+            auto t = std::make_unique<model::AutoTable>();
+            return use(*t, t->Levels, model::AutoReadTableFile(file.path(), file.fileName(), *t),
+                       [](const QString& p, const model::AutoTable& x) { return model::AutoSaveTableFile(p, x); });
+        }
+    }
+    return {};
+}
+
+// The table files of a folder (its own files, not its History) with their bytes.
+using Files = QMap<QString, QByteArray>;
+Files tablesIn(const QString& folder) {
+    Files found;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        const QString suffix = QFileInfo(name).suffix().toUpper();
+        if (std::find(std::begin(model::TableExts), std::end(model::TableExts), suffix) == std::end(model::TableExts))
+            continue;
+        found.insert(name, files::readFileWhole(folder + QLatin1Char('/') + name).value_or(QByteArray()));
+    }
+    return found;
+}
+// The files of `now` that `before` lacked or held otherwise.
+QStringList writtenSince(const Files& before, const Files& now) {
+    QStringList written;
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (before.value(it.key()) != it.value()) written << it.key();
+    return written;
+}
+
+QString calibrations() { return files::programPath(QStringLiteral("\\Calibrations")); }
+
+struct Calibrated {
+    const char* name;
+    App app;
+    bool constantPower;  // a radiated calibration by the constant-power method
+    bool keepsName;      // the calibration leaves its table named in the settings (else "None")
+};
+
+App appOf(App app) { return app; }
+App appOf(const Calibrated& c) { return c.app; }
+
+// A table of cases, each on a fresh bench of its application.
+template <class Param>
+class TableNameBench : public ::testing::TestWithParam<Param> {
+protected:
+    void SetUp() override {
+        bench_ = runbenches::makeBench(app());
+        bench_->setUp();
+    }
+    void TearDown() override {
+        if (bench_) bench_->tearDown();
+    }
+    App app() const { return appOf(this->GetParam()); }
+    model::TestSettings& settings() const { return shell::settingsOf(app()); }
+    int commands() const { return int(bench_->testBench().simulatorCommands().size()); }
+    bool rfOnSince(int commands) const {
+        return !bench_->testBench().simulatorCommands().mid(commands).filter(QStringLiteral("#SRFO ON")).isEmpty();
+    }
+    std::string boxes(int from = 0) const { return bench_->messages().mid(from).join(" | ").toStdString(); }
+
+    std::unique_ptr<RunBench> bench_;
+};
+
+// ---- a calibration named with its extension ------------------------------------------------------------------
+
+using ACalibrationNamedWithItsExtension = TableNameBench<Calibrated>;
+
+// The bench's calibration of its table, named "<name>.<EXT>" in the table-name box as the operator types it, the
+// older table of the name present with every level 12 dB under the bench's. The calibration writes the
+// table of the name (its overwrite question answered yes) and keeps no table of the name with the extension
+// twice; the settings name it without its extension. The test that follows takes it (kept at START where the
+// calibration leaves its name in the settings, else chosen at START by the name as typed): every level it
+// sent is the new table's at its frequency, and its facts name the file, the calibration that made it and
+// that calibration's report.
+TEST_P(ACalibrationNamedWithItsExtension, MakesTheTableTheNextTestRunsOnAndItsFactsName) {
+    RunBench& b = *bench_;
+    const QString oldTable = files::programPath(b.useStartFile(RunKind::Calibration));
+    ASSERT_TRUE(b.open(RunKind::Calibration));
+    if (GetParam().constantPower) settings().CalMethod = 0;
+    const App app = this->app();
+    const QFileInfo oldFile(oldTable);
+    const QString name = oldFile.completeBaseName();
+    const QString typed = oldFile.fileName();  // "MATRIX.FAC"
+    const TableLevels old = throughTable(app, oldTable, -12);
+    ASSERT_TRUE(old) << oldTable.toStdString();
+    const Files before = tablesIn(calibrations());
+
+    // the operator opens the calibration panel (the table tab, "Make automatic table", where a window proposes
+    // a name), types the table's name with its extension and presses Start Cal
+    Form& w = b.form();
+    w.tabStrip(QStringLiteral("SSTMain"))->setTab(0);
+    w.option(QStringLiteral("optTable"), 1)->setValue(true);
+    w.runClick(QStringLiteral("optTable"), 1);
+    forms::TextBox* box = w.textBox(QStringLiteral("tbMakeFile"));
+    ASSERT_NE(box, nullptr);
+    box->setText(typed);
+    w.runLostFocus(QStringLiteral("tbMakeFile"));
+    b.boxes().whenText(QStringLiteral("allready exists")).answer(app == App::Automotive ? vbYes : vbOK);
+    w.runClick(QStringLiteral("cmdMakeExec"));
+    ASSERT_FALSE(b.idle()) << boxes();
+    ASSERT_TRUE(b.runToRest() && b.idle()) << boxes();
+
+    const QStringList written = writtenSince(before, tablesIn(calibrations()));
+    ASSERT_EQ(written.size(), 1) << written.join(" | ").toStdString() << "\n" << boxes();
+    EXPECT_EQ(written.front(), typed) << "the table of the name without its extension";
+    const TableLevels made = throughTable(app, calibrations() + QLatin1Char('/') + written.front());
+    ASSERT_TRUE(made);
+    const QStringList reports = QDir(files::programPath(QStringLiteral("\\Reports")))
+                                    .entryList({QStringLiteral("*.WHL")}, QDir::Files, QDir::Time);
+    ASSERT_FALSE(reports.isEmpty()) << boxes();
+    const QString calibrationReport = reports.front();
+    EXPECT_TRUE(calibrationReport.startsWith(name + QLatin1Char(' '))) << calibrationReport.toStdString();
+
+    // the test over the sweep calibrated (a window's test method brings its standard's sweep: the operator
+    // sets the calibrated one again), its table kept where the settings name it, else chosen by the name the
+    // operator gave it
+    const model::TestSettings calibrated = settings();
+    b.chooseTest();
+    settings().StartFreq = calibrated.StartFreq;
+    settings().StopFreq = calibrated.StopFreq;
+    settings().StepPercent = calibrated.StepPercent;
+    settings().StepInPercent = calibrated.StepInPercent;
+    const bool named = settings().TableName.trimmed().toUpper() != QLatin1String("NONE");
+    EXPECT_EQ(named, GetParam().keepsName) << settings().TableName.trimmed().toStdString();
+    if (named) {
+        EXPECT_EQ(settings().TableName.trimmed(), name);
+    } else {
+        b.boxes().queueFile(calibrations() + QLatin1Char('/') + typed);
+    }
+    const int from = commands();
+    ASSERT_TRUE(b.begin(RunKind::Test)) << boxes();
+    ASSERT_TRUE(b.runToRest() && b.idle()) << boxes();
+    EXPECT_TRUE(rfOnSince(from));
+    EXPECT_EQ(settings().TableName.trimmed(), name);
+
+    const QString report = files::programPath(b.writtenFile(RunKind::Test));
+    model::RunResults results;
+    ASSERT_TRUE(model::readResultsFile(model::fileBesideReport(report, QStringLiteral("csv")), results)) << boxes();
+    ASSERT_FALSE(results.points().empty());
+    for (const model::ResultPoint& p : results.points()) {
+        ASSERT_FALSE(std::isnan(made(p.freq))) << p.freq << " MHz: the new table has no level there";
+        EXPECT_NEAR(p.level, made(p.freq), 0.05) << p.freq << " MHz (the older table's " << old(p.freq) << " dBm)";
+    }
+    const model::TestFactsRead facts = model::readTestFacts(model::testFactsPath(report));
+    ASSERT_TRUE(facts.found);
+    EXPECT_EQ(facts.facts.calibrationTable, typed);
+    EXPECT_FALSE(facts.facts.calibrationMade.isEmpty()) << "the calibration that made the table";
+    EXPECT_EQ(facts.facts.calibrationReport, calibrationReport);
+    EXPECT_TRUE(files::readTextLines(report)
+                    .filter(QStringLiteral("Calibration Table name:"))
+                    .value(0)
+                    .contains(name.toUpper()))
+        << files::readTextLines(report).join(" | ").toStdString();
+}
+
+const Calibrated kCalibrated[] = {
+    {"RadiatedConstantField", App::Radiated, false, false},
+    {"RadiatedConstantPower", App::Radiated, true, true},
+    {"Conducted", App::Conducted, false, true},
+    {"Automotive", App::Automotive, false, true},
+};
+INSTANTIATE_TEST_SUITE_P(Applications, ACalibrationNamedWithItsExtension, ::testing::ValuesIn(kCalibrated),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- one name, two files -------------------------------------------------------------------------------------
+
+using TwoFilesOfOneName = TableNameBench<App>;
+
+// The test's table "<name>.<EXT>" and, beside it, "<name>.<ext>" 12 dB over it (a copy made on another
+// system). Each way the name is taken: START's "change it" with the lower-case file chosen, START keeping the
+// table the settings name, the editor's Load & Browse and Save of it, and a calibration named so. Each is
+// refused in one box naming both files; RF is never on, neither file changes and the settings keep their
+// table's name.
+TEST_P(TwoFilesOfOneName, AreRefusedWithABoxNamingBothWhereverTheNameIsTaken) {
+    RunBench& b = *bench_;
+    const QString table = files::programPath(b.useStartFile(RunKind::Test));
+    ASSERT_TRUE(b.open(RunKind::Test));
+    const QFileInfo upper(table);
+    const QString lower = upper.completeBaseName() + QLatin1Char('.') + upper.suffix().toLower();
+    const QString lowerPath = upper.path() + QLatin1Char('/') + lower;
+    ASSERT_TRUE(QFile::copy(table, lowerPath));
+    ASSERT_TRUE(throughTable(app(), lowerPath, 12));
+    const QString kept = settings().TableName.trimmed();
+    ASSERT_EQ(kept, upper.completeBaseName());
+    const Files tables = tablesIn(calibrations());
+
+    const struct {
+        const char* way;
+        std::function<void()> take;
+    } ways[] = {
+        {"START choosing the lower-case file",
+         [&b, &lowerPath] {
+             b.boxes().whenText(QStringLiteral("would you like to change it?")).answer(vbYes).times(1);
+             b.boxes().queueFile(lowerPath);
+             b.begin(RunKind::Test);
+         }},
+        {"START keeping the table", [&b] { b.begin(RunKind::Test); }},
+        {"Load & Browse",
+         [&b, &lowerPath] {
+             b.boxes().queueFile(lowerPath);
+             b.form().runClick(QStringLiteral("cmdEditLoadBrowse"));
+         }},
+        {"Save",
+         [&b, &lowerPath] {
+             b.boxes().queueFile(lowerPath);
+             b.form().runClick(QStringLiteral("cmdEditSave"));
+         }},
+        {"a calibration named so",
+         [&b, &kept] {
+             b.form().textBox(QStringLiteral("tbMakeFile"))->setText(kept);
+             b.form().runClick(QStringLiteral("cmdMakeExec"));
+         }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        const int from = int(b.messages().size());
+        const int sent = commands();
+        w.take();
+        const QStringList told = b.messages().mid(from).filter(QStringLiteral("names 2 files"));
+        ASSERT_EQ(told.size(), 1) << boxes(from);
+        for (const QString& file : {upper.fileName(), lower})
+            EXPECT_TRUE(told.front().contains(QLatin1Char('"') + file + QLatin1Char('"')))
+                << told.front().toStdString();
+        EXPECT_FALSE(rfOnSince(sent));
+        EXPECT_TRUE(b.idle());
+        EXPECT_EQ(tablesIn(calibrations()), tables) << "a table file written";
+        EXPECT_EQ(settings().TableName.trimmed(), kept);
+    }
+    EXPECT_FALSE(QFileInfo::exists(files::programPath(b.writtenFile(RunKind::Test)))) << "no test report";
+}
+
+INSTANTIATE_TEST_SUITE_P(Applications, TwoFilesOfOneName,
+                         ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
+                         [](const auto& info) { return std::string(runbenches::appName(info.param)); });
+
+}  // namespace
+}  // namespace tarvo
