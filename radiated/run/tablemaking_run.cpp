@@ -18,6 +18,7 @@
 #include "radiated/run/previouscalibration.h"
 #include "radiated/run/tablemaking.h"
 #include "runcore/calibrationend.h"
+#include "runcore/labsettings.h"
 #include "runcore/runend.h"
 #include "runcore/runresults.h"
 #include "runcore/slowsettling.h"
@@ -131,7 +132,11 @@ bool TableMaking::makeTable(bool constantField, int positions, model::Calibratio
     model::LevelTable table = levelTableOf(check, v, tableLevels, s.TableName.trimmed());
     const bool wanted = tableWanted(check, saturationPassed, constantField);
     if (!wanted) model::reportTableNotMade(reportPath, tablePathOf(s));
-    const bool made = wanted && saveTable(v, tableLevels, reportPath, when, end);
+    // a finished constant-field calibration's table is no test's: the settings name none (one made anyway
+    // of an aborted calibration is named)
+    const QString named =
+        constantField && end == model::CalibrationEnd::Completed ? QStringLiteral("None") : s.TableName.value();
+    const bool made = wanted && saveTable(v, tableLevels, reportPath, when, end, named);
     runcore::finishResults(ctx_, reportPath, made ? std::optional(std::move(table)) : std::nullopt);
     if (!made) return false;
     run_.calls().SetPosGridsTable(2);
@@ -139,7 +144,6 @@ bool TableMaking::makeTable(bool constantField, int positions, model::Calibratio
     const QString oldVector = files::programPath(QStringLiteral("\\Temp\\OLDVECT.OVT"));
     model::DeleteFileIfAny(oldVector);
     model::DeleteFileIfAny(model::calLevelsPath(oldVector));
-    if (constantField) s.TableName.set(QStringLiteral("None"));
     ctx_.link().exitDrivers();
     return true;
 }
@@ -167,7 +171,8 @@ bool TableMaking::tableWanted(const TableCheck& check, bool saturationPassed, bo
 // position, entered in the record of calibrations; true when it was. A table not written is told in one box,
 // and its report says so.
 bool TableMaking::saveTable(const model::RadCalVector& v, const std::vector<qint16>& tableLevels,
-                            const QString& reportPath, const QDateTime& when, model::CalibrationEnd end) {
+                            const QString& reportPath, const QDateTime& when, model::CalibrationEnd end,
+                            const QString& named) {
     model::TestSettings& s = ctx_.settings();
     model::RadTable& t = ctx_.store().RadTableData;
     for (int i = 0; i < int(tableLevels.size()); ++i) t.Words[std::size_t(i)] = tableLevels[std::size_t(i)];
@@ -185,6 +190,7 @@ bool TableMaking::saveTable(const model::RadCalVector& v, const std::vector<qint
         tableNotWritten(tablePath, err, reportPath);
         return false;
     }
+    runcore::labTableIs(ctx_, named);  // the lab's from now on
     model::tellChangeAgainstPrevious(previous, tablePath, reportPath);
     return true;
 }
@@ -194,9 +200,8 @@ bool TableMaking::saveTable(const model::RadCalVector& v, const std::vector<qint
 // and its report (when one is there) says so. False, as the table was not made.
 bool TableMaking::tableNotWritten(const QString& failedPath, const files::FileError& err, const QString& reportPath) {
     model::tellTableNotMade(tablePathOf(ctx_.settings()), failedPath, err, reportPath);
-    runcore::forgetTableNotWritten(ctx_.settings());
+    runcore::forgetTableNotWritten(ctx_);
     RadShowTableName(w_);
-    run_.calls().SaveDefaultSettings();
     return false;
 }
 
