@@ -90,16 +90,18 @@ QString modulationText(qint16 index, float depth, const std::array<QString, 13>&
                      : names[std::size_t(index)];
 }
 
-// The modulations each method prescribes for its test, as the facts name them.
+// The modulations each method prescribes for its test, as the facts name them: IEC 61000-4-3 and -4-6 an
+// 80 % AM at 1 kHz; ISO 11452-4 and -5 (by ISO 11452-1) CW, an 80 % AM at 1 kHz or the pulse of 577 us in
+// 4600 us ("Int Pulse 217Hz 1/8").
 struct MethodModulations {
     BudgetMethod method;
-    const char* modulations[2];
+    const char* modulations[3];
 };
 const MethodModulations kMethodModulations[] = {
-    {BudgetMethod::Radiated, {"Int AM 1kHz 80 %", nullptr}},
-    {BudgetMethod::Conducted, {"Int AM 1kHz 80 %", nullptr}},
-    {BudgetMethod::Bci, {"OFF", "Int AM 1kHz 80 %"}},
-    {BudgetMethod::Stripline, {"OFF", "Int AM 1kHz 80 %"}},
+    {BudgetMethod::Radiated, {"Int AM 1kHz 80 %", nullptr, nullptr}},
+    {BudgetMethod::Conducted, {"Int AM 1kHz 80 %", nullptr, nullptr}},
+    {BudgetMethod::Bci, {"OFF", "Int AM 1kHz 80 %", "Int Pulse 217Hz 1/8"}},
+    {BudgetMethod::Stripline, {"OFF", "Int AM 1kHz 80 %", "Int Pulse 217Hz 1/8"}},
 };
 
 QStringList modulationsOf(BudgetMethod m) {

@@ -81,8 +81,8 @@ bool writeTestFacts(const TestFacts& f, const QString& path, files::FileError* e
 QString modulationsOfTest(const TestSettings& s, const std::array<QString, 13>& names);
 // What a test whose facts these are did otherwise than its method's modulation ("Modulation OFF instead of
 // Int AM 1kHz 80 %"): IEC 61000-4-3 and IEC 61000-4-6 test with an 80 % AM at 1 kHz, ISO 11452-4 and
-// ISO 11452-5 unmodulated (CW) and with an 80 % AM at 1 kHz. Empty when it ran with its method's, or when
-// the facts record no modulation or no method.
+// ISO 11452-5 unmodulated (CW), with an 80 % AM at 1 kHz or with the pulse of 577 us in 4600 us ("Int Pulse
+// 217Hz 1/8"). Empty when it ran with its method's, or when the facts record no modulation or no method.
 QString modulationDeviation(const TestFacts& f);
 
 // A date typed for the receipt: empty, or a real day as yyyy-MM-dd.

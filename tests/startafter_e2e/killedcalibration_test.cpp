@@ -152,8 +152,8 @@ TEST_P(KilledCalibration, DISABLED_CalibratesUntilKilled) {
     const QString madeHere = b.useStartFile(RunKind::Calibration);
     ASSERT_TRUE(b.open(RunKind::Calibration));
     // the bench laid out the table under the calibration's name: it is the lab's, under a name of its own
-    const QString lab = QFileInfo(b.testBench().path(madeHere)).absolutePath() + QLatin1Char('/') + kLabTable + QLatin1Char('.') +
-                        QFileInfo(madeHere).suffix();
+    const QString lab = QFileInfo(b.testBench().path(madeHere)).absolutePath() + QLatin1Char('/') + kLabTable +
+                        QLatin1Char('.') + QFileInfo(madeHere).suffix();
     ASSERT_TRUE(QFile::rename(b.testBench().path(madeHere), lab));
     model::TestSettings& s = shell::settingsOf(c.app);
     s.TableName.set(kLabTable);
@@ -213,8 +213,9 @@ TEST_P(KilledCalibration, TheNextStartHasTheLabsSettings) {
     } else {
         const QString question = QStringLiteral("Selected Calibration Table is \"%1\"").arg(offered);
         EXPECT_EQ(next.filter(question).size(), 1) << next.join(" | ").toStdString();
-        EXPECT_TRUE(QDir(b.testBench().path(QStringLiteral("Calibrations"))).entryList({offered + QStringLiteral(".*")}).size() ==
-                    1)
+        EXPECT_TRUE(QDir(b.testBench().path(QStringLiteral("Calibrations")))
+                        .entryList({offered + QStringLiteral(".*")})
+                        .size() == 1)
             << "the table offered is there";
     }
     EXPECT_EQ(next.filter(QStringLiteral("TABLE cannot be loaded")).size(), 0) << next.join(" | ").toStdString();
