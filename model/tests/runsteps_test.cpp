@@ -240,7 +240,10 @@ TEST(model_CalReport, AReportIsATablesOnlyUnderItsExactName) {
         {"Cal A 02_12_2026 10_00_00.WHL", "Cal A", true},
         {"Cal 5 02_12_2026 10_00_00.WHL", "Cal", false},
         {"Cal 3_5 dB 02_12_2026 10_00_00.WHL", "Cal 3.5 dB", true},  // its "." made "_", as the name makes it
-        {"Cal 2 Dec 2026 10_00_00.WHL", "Cal", true},                // the locale's short date
+        {"Cal_A 02_12_2026 10_00_00.WHL", "Cal-A", true},            // a constant-field radiated report's "-" made "_"
+        {"Cal (1)+ 02_12_2026 10_00_00.WHL", "Cal (1)+", true},
+        {"Cal 11+ 02_12_2026 10_00_00.WHL", "Cal (1)+", false},
+        {"Cal 2 Dec 2026 10_00_00.WHL", "Cal", true},  // the locale's short date
         {"Cal Dec 2026 10_00_00.WHL", "Cal", false},
         {"Cal 02_12_2026.WHL", "Cal", false},
         {"Cal 02_12_2026 10_00_00.FAC", "Cal", false},

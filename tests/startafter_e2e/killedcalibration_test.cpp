@@ -8,10 +8,14 @@
 // The calibration runs in a process of its own (this program's DISABLED_ case, on a bench of its own whose
 // programs outlive it); the next start is this process's window on its own bench, given the settings files
 // and tables the killed program left.
+//
+// A calibration whose window is closed with its X (ClosedCalibration) leaves the lab's settings in the
+// default settings file the same way.
 #include "tests/runbenches/runbench.h"
 #include "tests/support/killbeforerename.h"
 #include "tests/support/wholerunbench.h"
 
+#include "model/calhistory.h"
 #include "model/displaysetting.h"
 #include "model/testsettings.h"
 #include "shell/infodialog.h"
@@ -253,6 +257,65 @@ const KillCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, KilledCalibration, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A calibration whose window is closed with its X (the exit question answered yes) before its first point or
+// mid-sweep: the default settings file the next start reads holds the lab's modulation and table, or the
+// "_Aborted" table of the points measured where the window makes one (an automotive one's is no test's:
+// none), never the table the calibration did not make.
+enum class Kept { LabTable, AbortedTable, None };
+
+struct ClosedCase {
+    const char* name;
+    App app;
+    int points;  // measured before the close
+    Kept table;
+};
+
+class ClosedCalibration : public WholeRunCases<ClosedCase> {};
+
+TEST_P(ClosedCalibration, TheDefaultSettingsFileKeepsTheLabsSettings) {
+    const ClosedCase& c = GetParam();
+    RunBench& b = *bench_;
+    const QString madeHere = b.useStartFile(RunKind::Calibration);
+    ASSERT_TRUE(b.open(RunKind::Calibration));
+    const QFileInfo made(b.testBench().path(madeHere));
+    ASSERT_TRUE(QFile::rename(made.filePath(),
+                              made.absolutePath() + QLatin1Char('/') + kLabTable + QLatin1Char('.') + made.suffix()));
+    model::TestSettings& s = shell::settingsOf(c.app);
+    s.TableName.set(kLabTable);
+    s.ModIndex = 1;
+    s.Depth = 80;
+    ASSERT_TRUE(b.begin(RunKind::Calibration)) << b.messages().join(" | ").toStdString();
+    if (c.points > 0) ASSERT_TRUE(b.runToPoint(c.points));
+    ASSERT_FALSE(b.idle());
+    ASSERT_TRUE(b.closeWindow()) << b.messages().join(" | ").toStdString();
+
+    const QFileInfo file(relativePath(model::defaultSettingsFile(c.app)));
+    const QString left = entryNoCase(b.testBench().path(file.path()), file.fileName());
+    model::TestSettings kept;
+    ASSERT_EQ(model::readSettingsFile(c.app, left, kept), model::SettingsRead::Ok) << left.toStdString();
+    const QString calibrated = QFileInfo(b.writtenFile(RunKind::Calibration)).completeBaseName();
+    const QString table = c.table == Kept::LabTable       ? kLabTable
+                          : c.table == Kept::AbortedTable ? model::abortedTableName(calibrated)
+                                                          : QStringLiteral("None");
+    EXPECT_EQ(kept.TableName.trimmed(), table) << "the calibration's own " << calibrated.toStdString();
+    EXPECT_EQ(kept.ModIndex, 1) << "the lab's modulation";
+    if (c.table != Kept::None)
+        EXPECT_EQ(QDir(made.absolutePath()).entryList({table + QStringLiteral(".*")}).size(), 1)
+            << "the table named is there";
+}
+
+const ClosedCase kClosed[] = {
+    {"RadiatedBeforeItsFirstPoint", App::Radiated, 0, Kept::LabTable},
+    {"RadiatedMidSweep", App::Radiated, 3, Kept::LabTable},
+    {"ConductedBeforeItsFirstPoint", App::Conducted, 0, Kept::LabTable},
+    {"ConductedMidSweep", App::Conducted, 3, Kept::AbortedTable},
+    {"AutomotiveBeforeItsFirstPoint", App::Automotive, 0, Kept::LabTable},
+    {"AutomotiveMidSweep", App::Automotive, 3, Kept::None},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, ClosedCalibration, ::testing::ValuesIn(kClosed),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
