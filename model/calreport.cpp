@@ -4,6 +4,7 @@
 #include "platform/files/vbnum.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace tarvo::model {
 
@@ -14,6 +15,68 @@ QString calReportFileName(const QString& tableName, const QString& dateText, con
 }
 
 QString shortDateText(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
+
+namespace {
+
+// A name's text as a report's name gives it: every ".", "/", ":" and "\" made "_".
+QString asInReportName(QString text) {
+    for (QChar c : {QLatin1Char('.'), QLatin1Char('/'), QLatin1Char(':'), QLatin1Char('\\')})
+        text.replace(c, QLatin1Char('_'));
+    return text;
+}
+
+// The pattern of every text shaped as `sample` is in a report's name: its runs of digits any digits, its
+// runs of letters any letters, a "-" a "-" or "_", the rest as it stands.
+QString shapeOf(const QString& sample) {
+    const QString text = asInReportName(sample);
+    QString pattern;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype j = i + 1;
+        if (text[i].isDigit() || text[i].isLetter()) {
+            const bool digits = text[i].isDigit();
+            while (j < text.size() && (digits ? text[j].isDigit() : text[j].isLetter())) ++j;
+            pattern += digits ? QStringLiteral("\\d+") : QStringLiteral("\\p{L}+");
+        } else if (text[i] == QLatin1Char('-')) {
+            pattern += QStringLiteral("[-_]");
+        } else {
+            pattern += QRegularExpression::escape(text.mid(i, 1));
+        }
+        i = j;
+    }
+    return pattern;
+}
+
+// The dates and times the three calibrations write in their reports' names.
+QString dateTimePattern() {
+    const QDate date(2026, 12, 24);
+    const QTime time(10, 20, 30);
+    QString longTime = QLocale().timeFormat(QLocale::LongFormat);
+    longTime.remove(QLatin1Char('t'));
+    const QStringList dates{shapeOf(QLocale().toString(date, QLocale::ShortFormat)),
+                            shapeOf(QLocale::system().toString(date, QLocale::ShortFormat)),
+                            QStringLiteral("\\d+_\\d+_\\d+"), QStringLiteral("\\d+-\\d+-\\d+")};
+    const QStringList times{shapeOf(clockTimeText(time)), shapeOf(QLocale().toString(time, longTime.trimmed()))};
+    return QStringLiteral("(?:%1) (?:%2)").arg(dates.join(QLatin1Char('|')), times.join(QLatin1Char('|')));
+}
+
+// The pattern of a table's name in its reports' names: as it stands, but for the "_" of its ".", "/", ":"
+// and "\", and a "-" a "-" or "_" (a constant-field radiated report makes every "-" of its name "_").
+QString namePattern(const QString& tableName) {
+    QString pattern;
+    for (QChar c : asInReportName(tableName))
+        pattern += c == QLatin1Char('-') ? QStringLiteral("[-_]") : QRegularExpression::escape(QString(c));
+    return pattern;
+}
+
+}  // namespace
+
+bool isCalReportOf(const QString& fileName, const QString& tableName) {
+    const QString name = tableName.trimmed();
+    if (name.isEmpty()) return false;
+    const QRegularExpression report(QStringLiteral("^%1 %2\\.WHL$").arg(namePattern(name), dateTimePattern()),
+                                    QRegularExpression::CaseInsensitiveOption);
+    return report.match(fileName).hasMatch();
+}
 
 QString clockTimeText(const QTime& time) { return time.toString(QStringLiteral("hh:mm:ss")); }
 

@@ -3,6 +3,8 @@
 #include "model/keyedtext.h"
 #include "model/reportnumber.h"
 #include "model/results.h"
+#include "model/runsteps.h"
+#include "model/uncertainty.h"
 #include "platform/files/programfolder.h"
 
 #include <QDate>
@@ -42,6 +44,7 @@ const FactKey kKeys[] = {
     {"Application", &TestFacts::application, Kind::Text},
     {"Standard", &TestFacts::standard, Kind::Text},
     {"Method", &TestFacts::method, Kind::Text},
+    {"Modulation", &TestFacts::modulation, Kind::Lines},
     {"CalibrationTable", &TestFacts::calibrationTable, Kind::Text},
     {"CalibrationMade", &TestFacts::calibrationMade, Kind::Text},
     // the table file's time: the only date the facts of a test kept before the record of calibrations
@@ -79,7 +82,60 @@ std::vector<KeyRule<TestFacts>> rules() {
     return r;
 }
 
+// A modulation as the facts name it: its name, and its depth for an amplitude or an external modulation.
+QString modulationText(qint16 index, float depth, const std::array<QString, 13>& names) {
+    if (index <= 0 || index >= qint16(names.size())) return names[0];
+    const bool withDepth = index <= 4 || index == 12;
+    return withDepth ? QStringLiteral("%1 %2 %").arg(names[std::size_t(index)], resultNumber(depth))
+                     : names[std::size_t(index)];
+}
+
+// The modulations each method prescribes for its test, as the facts name them: IEC 61000-4-3 and -4-6 an
+// 80 % AM at 1 kHz; ISO 11452-4 and -5 (by ISO 11452-1) CW, an 80 % AM at 1 kHz or the pulse of 577 us in
+// 4600 us ("Int Pulse 217Hz 1/8").
+struct MethodModulations {
+    BudgetMethod method;
+    const char* modulations[3];
+};
+const MethodModulations kMethodModulations[] = {
+    {BudgetMethod::Radiated, {"Int AM 1kHz 80 %", nullptr, nullptr}},
+    {BudgetMethod::Conducted, {"Int AM 1kHz 80 %", nullptr, nullptr}},
+    {BudgetMethod::Bci, {"OFF", "Int AM 1kHz 80 %", "Int Pulse 217Hz 1/8"}},
+    {BudgetMethod::Stripline, {"OFF", "Int AM 1kHz 80 %", "Int Pulse 217Hz 1/8"}},
+};
+
+QStringList modulationsOf(BudgetMethod m) {
+    QStringList prescribed;
+    for (const MethodModulations& entry : kMethodModulations)
+        if (entry.method == m)
+            for (const char* modulation : entry.modulations)
+                if (modulation) prescribed << QLatin1String(modulation);
+    return prescribed;
+}
+
 }  // namespace
+
+QString modulationsOfTest(const TestSettings& s, const std::array<QString, 13>& names) {
+    QStringList modulations;
+    const int rows = s.MultiScan ? scanRowsInUse(s) : 0;
+    for (int i = 0; i < rows; ++i)
+        modulations << modulationText(s.MsModIndex[std::size_t(i)], s.MsDepth[std::size_t(i)], names);
+    if (rows == 0) modulations << modulationText(s.ModIndex, s.Depth, names);
+    modulations.removeDuplicates();
+    return modulations.join(QLatin1Char('\n'));
+}
+
+QString modulationDeviation(const TestFacts& f) {
+    const std::optional<BudgetMethod> method = budgetMethodNamed(f.method);
+    if (!method) return {};
+    const QStringList prescribed = modulationsOf(*method);
+    QStringList others;
+    for (const QString& modulation : textLines(f.modulation))
+        if (!prescribed.contains(modulation)) others << modulation;
+    if (others.isEmpty()) return {};
+    return QStringLiteral("Modulation %1 instead of %2")
+        .arg(others.join(QStringLiteral(", ")), prescribed.join(QStringLiteral(" or ")));
+}
 
 QString testFactsPath(const QString& reportPath) { return fileBesideReport(reportPath, QStringLiteral("facts")); }
 

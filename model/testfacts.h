@@ -13,9 +13,12 @@
 //     ReceiptDate = 2026-12-01
 //     ReportNumber = TR-2026-0042
 //     Issued = 2026-12-14 10:05:00
+#include "model/testsettings.h"
 #include "platform/files/fileio.h"
 
 #include <QString>
+
+#include <array>
 
 namespace tarvo::model {
 
@@ -41,6 +44,8 @@ struct TestFacts {
     QString standard;               // the standard the settings name
     QString method;                 // the standard and method the run followed, whose uncertainty budget the
                                     // report states (model::budgetMethodText); empty: not recorded
+    QString modulation;             // lines: the modulations the test ran with (modulationsOfTest); empty:
+                                    // not recorded
     QString calibrationTable;       // the level table the test replays ("CAL4.FAC"), empty: none
     QString calibrationMade;        // when the calibration that made it was made, yyyy-MM-dd HH:mm; empty:
                                     // not recorded (model/calhistory.h)
@@ -69,6 +74,16 @@ TestFactsRead parseTestFacts(const QByteArray& bytes, const QString& source);
 QByteArray testFactsBytes(const TestFacts& f);
 // Written whole, never through a symbolic link.
 bool writeTestFacts(const TestFacts& f, const QString& path, files::FileError* err = nullptr);
+
+// The modulations a test of these settings runs with, as its facts keep them, one line each in the order
+// it runs them: the modulation's name, with its depth where it has one ("Int AM 1kHz 80 %", "OFF", "Int
+// Pulse 217Hz 1/8"); a multi-scan test's rows' own, each once. `names`: the names by modulation index.
+QString modulationsOfTest(const TestSettings& s, const std::array<QString, 13>& names);
+// What a test whose facts these are did otherwise than its method's modulation ("Modulation OFF instead of
+// Int AM 1kHz 80 %"): IEC 61000-4-3 and IEC 61000-4-6 test with an 80 % AM at 1 kHz, ISO 11452-4 and
+// ISO 11452-5 unmodulated (CW), with an 80 % AM at 1 kHz or with the pulse of 577 us in 4600 us ("Int Pulse
+// 217Hz 1/8"). Empty when it ran with its method's, or when the facts record no modulation or no method.
+QString modulationDeviation(const TestFacts& f);
 
 // A date typed for the receipt: empty, or a real day as yyyy-MM-dd.
 bool isFactsDate(const QString& text);

@@ -78,6 +78,10 @@ public:
     // The settings file the choices belong to: the one in use, else the application's default.
     QString settingsFilePath() const;
 
+    // How the window writes its default settings files (its SaveDefaultSettings), set by the run: a
+    // calibration's table, once written, is kept in them at once (labsettings.h).
+    std::function<void()> saveDefaultSettings;
+
     // ---- the EUT watched (eutwatch.h; off unless the monitoring beside the settings file sets a channel) -----
     EutWatch& eut() { return eut_; }
     const EutWatch& eut() const { return eut_; }

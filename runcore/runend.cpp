@@ -5,6 +5,7 @@
 #include "model/runtimes.h"
 #include "model/testending.h"
 #include "model/textfiles.h"
+#include "runcore/labsettings.h"
 #include "runcore/outcome.h"
 #include "runcore/runresults.h"
 #include "shell/eventlog.h"
@@ -43,7 +44,7 @@ driverlink::Outcome fieldOffFirst(RunContext& ctx) {
     return link.modOff();
 }
 
-void forgetTableNotWritten(model::TestSettings& s) { s.TableName.set(QStringLiteral("None")); }
+void forgetTableNotWritten(RunContext& ctx) { labTableIs(ctx, QStringLiteral("None")); }
 
 // ---- how a test ended -----------------------------------------------------------------------------------
 

@@ -48,9 +48,10 @@ void runTimeGoesOn(RunContext& ctx);
 QDateTime runEndTime(RunContext& ctx);
 
 // A table the calibration could not write (the operator was told by its path) is in use nowhere: the
-// settings name no table ("None"), so the next test asks for its table instead of replaying the one
-// named before, or an older file of the same name, without a word.
-void forgetTableNotWritten(model::TestSettings& s);
+// settings name no table ("None"), the lab's settings and the default settings file too (labsettings.h),
+// so the next test asks for its table instead of replaying the one named before, or an older file of the
+// same name, without a word.
+void forgetTableNotWritten(RunContext& ctx);
 
 // ---- how a test ended -----------------------------------------------------------------------------------
 

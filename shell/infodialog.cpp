@@ -1,6 +1,7 @@
 #include "shell/infodialog.h"
 
 #include "model/calhistory.h"
+#include "model/calreport.h"
 #include "model/filestowrite.h"
 #include "model/instruments.h"
 #include "model/levellingchoices.h"
@@ -324,12 +325,14 @@ QString tableDate(const QFileInfo& file) {
 
 QString reportsFolder() { return files::programPath(QStringLiteral("\\Reports")); }
 
-// The newest calibration report of a table's name ("CAL4 <date> <time>.WHL" for "CAL4.FAC"), by its time.
+// The newest calibration report of a table's name ("CAL4 <date> <time>.WHL" for "CAL4.FAC", never "CAL4 A
+// <date> <time>.WHL" of the table "CAL4 A"), by its time; none when there is none.
 QString newestReportOfName(const QString& table) {
     const QString stem = QFileInfo(table).completeBaseName();
-    const QFileInfoList reports =
-        QDir(reportsFolder()).entryInfoList({stem + QStringLiteral(" *.WHL")}, QDir::Files, QDir::Time);
-    return reports.isEmpty() ? QString() : reports.first().fileName();
+    for (const QFileInfo& report :
+         QDir(reportsFolder()).entryInfoList({QStringLiteral("*.WHL")}, QDir::Files, QDir::Time))
+        if (model::isCalReportOf(report.fileName(), stem)) return report.fileName();
+    return {};
 }
 
 // The calibration the table came from, as the record of calibrations holds it: when it was made and its
@@ -380,6 +383,7 @@ model::TestFacts InfoDialog::facts() const {
     QString standard = settings_.StandardName.value();
     f.standard = standard.remove(QChar(0)).trimmed();
     f.method = model::budgetMethodText(windowBudgetMethod(app_));
+    f.modulation = model::modulationsOfTest(settings_, modulationNameList());
     const QString table = label("lbTable")->visible() ? label("lbTable")->caption().trimmed() : QString();
     // the file the settings' name names, in the name's own case (the label shows it in capitals)
     const QFileInfo file = isNone(table) ? QFileInfo() : tableFileOf(app_, settings_, tableName_);

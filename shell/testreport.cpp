@@ -91,9 +91,11 @@ QString calibrationText(const model::TestFacts& f) {
     return parts.join(QStringLiteral("; "));
 }
 
-// What the test did otherwise than its method says: as typed, then the run's own; "none" when nothing.
+// What the test did otherwise than its method says: as typed, then the run's own, then a modulation other
+// than its method's; "none" when nothing.
 QString deviationsText(const model::TestFacts& f, const QStringList& runDeviations) {
     QStringList all = runDeviations;
+    if (const QString modulation = model::modulationDeviation(f); !modulation.isEmpty()) all.append(modulation);
     if (!f.deviations.trimmed().isEmpty()) all.prepend(oneLine(f.deviations));
     return all.isEmpty() ? QStringLiteral("none") : all.join(QStringLiteral("; "));
 }

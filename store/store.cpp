@@ -27,6 +27,10 @@ QString settingsFileInUse(model::App app) {
     return QFileInfo(path).isAbsolute() ? path : files::programPath(path);
 }
 
+model::LabSettingsHeld& labSettingsHeld(model::App app) {
+    return store().HeldLabSettings[std::size_t(model::appIndex(app))];
+}
+
 const std::array<QString, 13>& modulationNameList() {
     static const std::array<QString, 13> names{
         QStringLiteral("OFF"),

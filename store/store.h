@@ -194,6 +194,10 @@ void resetStore();
 // ("\Var\RadDefault.tst"), as an absolute path (the side files beside it hang on it).
 QString settingsFileInUse(model::App app);
 
+// What a calibration of the application holds of the lab's settings while it runs (model/labsettings.h):
+// the settings files keep the lab's settings, never the calibration's own.
+model::LabSettingsHeld& labSettingsHeld(model::App app);
+
 // The modulation names by modulation index that every main window's load puts into ModulationNames.
 const std::array<QString, 13>& modulationNameList();
 

@@ -5,10 +5,13 @@
 #include "model/calvector.h"
 #include "model/conversions.h"
 #include "model/displaysetting.h"
+#include "model/labsettings.h"
 #include "model/leveltables.h"
 #include "model/limitrecord.h"
 #include "model/radtable.h"
 #include "model/testsettings.h"
+
+#include <array>
 
 namespace tarvo {
 
@@ -19,6 +22,8 @@ struct StoreRecords {
     model::TestSettings CondSettings;
     model::TestSettings AutoSettings;
     model::TestSettings RunSettings;
+    // what a calibration of each application (by model::appIndex) holds of the lab's settings while it runs
+    std::array<model::LabSettingsHeld, 3> HeldLabSettings;
 
     // display settings: read from their files at start, else the launcher's defaults
     model::DisplaySetting RadDisplay;

@@ -15,6 +15,11 @@ QString withoutNuls(QString text) { return text.remove(QChar(0)); }
 // "\Var\" + a display-file name.
 QString inVarFolder(const QString& name) { return QStringLiteral("\\Var\\") + name; }
 
+// The settings a file keeps: the lab's, never what a calibration under way changed for its own sweep.
+model::TestSettings settingsToKeep(const SettingsInUse& inUse) {
+    return labSettingsHeld(inUse.app).lab(inUse.settings);
+}
+
 model::TestSettings namingDisplayFile(const model::TestSettings& settings, const QString& displayFile) {
     model::TestSettings named = settings;
     named.DisplayFile.set(displayFile);
@@ -149,13 +154,13 @@ bool saveDisplayRecord(const QString& relativePath, const model::DisplaySetting&
 }
 
 PairToWrite pairInUse(const SettingsInUse& inUse) {
-    return {inUse.settingsFile, inUse.settings, inUse.displayFile, inUse.display};
+    return {inUse.settingsFile, settingsToKeep(inUse), inUse.displayFile, inUse.display};
 }
 
 PairToWrite defaultPair(const SettingsInUse& inUse) {
     const QString displayFile = model::defaultDisplayFile(inUse.app);
-    return {files::programPath(model::defaultSettingsFile(inUse.app)), namingDisplayFile(inUse.settings, displayFile),
-            displayFile, inUse.display};
+    return {files::programPath(model::defaultSettingsFile(inUse.app)),
+            namingDisplayFile(settingsToKeep(inUse), displayFile), displayFile, inUse.display};
 }
 
 bool writeSettingsThenDisplay(const PairToWrite& pair) {
@@ -168,7 +173,8 @@ void writeEachFile(const PairToWrite& pair) {
 }
 
 bool saveAsPair(const SettingsInUse& inUse, const QString& settingsPath, const QString& displayFile) {
-    const PairToWrite pair{settingsPath, namingDisplayFile(inUse.settings, displayFile), displayFile, inUse.display};
+    const PairToWrite pair{settingsPath, namingDisplayFile(settingsToKeep(inUse), displayFile), displayFile,
+                           inUse.display};
     if (!writeSettingsThenDisplay(pair)) return false;
     inUse.settings.DisplayFile = pair.settings.DisplayFile;
     inUse.displayFile = displayFile;

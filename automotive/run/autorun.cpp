@@ -37,6 +37,7 @@ AutoRun::AutoRun(Form& window, driverlink::FormLinkWindow& link, AutoWindowCalls
       ctx_(window, model::App::Automotive),
       parts_(std::make_unique<AutoRunParts>(*this, link)) {
     setObjectName(QStringLiteral("AutoRun"));
+    ctx_.saveDefaultSettings = [&calls] { calls.SaveDefaultSettings(); };
 }
 
 AutoRun::~AutoRun() = default;

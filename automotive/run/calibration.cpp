@@ -16,6 +16,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
+#include "runcore/labsettings.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
@@ -46,6 +47,7 @@ void Calibration::clearTableStart() {
     GlobalStore& g = ctx_.store();
     g.MakingTable = kFalse;
     g.MakeTableStart = kFalse;
+    runcore::giveLabSettingsBack(ctx_);  // a start refused keeps the lab's settings
 }
 
 void Calibration::moveFocusToExec() {
@@ -109,6 +111,7 @@ void Calibration::cmdMakeExecClick() {
     const model::TestMethod method = g.testMethod();
     const QString text = w.textBox(QStringLiteral("tbMakeFile"))->text();
     if (calibrationRefused(method, text)) return;
+    runcore::holdLabSettings(ctx_);  // before the start names its table and sweeps unmodulated
     s.TableName.set(model::tableNameOf(text.trimmed(), tableExtensionOf(method)));
     g.TableChartDrawn = kFalse;
     g.MakingTable = kTrue;
@@ -198,30 +201,29 @@ void Calibration::AutoFillCalVectorRange() {
 // ---- the end of the sweep --------------------------------------------------------------------------------
 
 void Calibration::AutoNextPosition() {
+    runcore::keepTableForItsMaking(ctx_);
     // the table, its report and the questions below wait for the disk and the operator with RF off; a
     // failure has ended the run and told the operator, and the table keeps what was measured
     const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
-    ctx_.settings().ModIndex = 1;
     QString name = ctx_.settings().TableName.value();
     const bool tableWritten = AutoMakeCalibrationReport(name, false, 0);
-    if (tableWritten) ctx_.settings().TableName.set(name);
+    if (tableWritten) runcore::labTableIs(ctx_, name);
     if (auto* chart = run_.parts().steps.chart()) chart->ReDrawGraph();
     run_.parts().reports.finishCalibration(reportPath_, name, -1, tableWritten);
     if (!failed) {
         saveSweepCal();
         run_.endRun();
     }
-    // after the end of the run, which gives the set-up of its start back
     if (!tableWritten) forgetTableNotWritten();
+    runcore::endTableMaking(ctx_);
     if (failed) return;
     MsgBox(QStringLiteral("Calibration Finished"), vbInformation, run_.parts().steps.runTitle());
 }
 
 // A table that could not be written is in use nowhere, in the window and at the next start of the program.
 void Calibration::forgetTableNotWritten() {
-    runcore::forgetTableNotWritten(ctx_.settings());
+    runcore::forgetTableNotWritten(ctx_);
     AutoShowTableName(w_);
-    run_.calls().SaveDefaultSettings();
 }
 
 void Calibration::saveSweepCal() {
@@ -235,6 +237,7 @@ void Calibration::saveSweepCal() {
 void Calibration::abortCalibration() {
     Form& w = w_;
     if (runcore::askToFinish(ctx_, run_) != runcore::AbortAnswer::Finish) return;
+    runcore::keepTableForItsMaking(ctx_);
     // RF the operator switched on in the pause goes off before the table; a failure has ended the run
     const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
     const QColor background = QApplication::palette().color(QPalette::Window);
@@ -248,23 +251,23 @@ void Calibration::abortCalibration() {
     run_.parts().controls.ShowRFState();
     run_.parts().controls.ShowModState();
     w.timer(QStringLiteral("TimerFieldMeter"))->setEnabled(false);
-    const bool tableMade = keepAbortedTable();
+    keepAbortedTable();
     if (auto* chart = run_.parts().steps.chart()) chart->ReDrawGraph();
     if (!failed) run_.endRun();
-    // the end of the run gives the set-up back; the table it named was never made
-    if (tableMade) ctx_.settings().TableName.set(QStringLiteral("None"));
+    runcore::endTableMaking(ctx_);
 }
 
-bool Calibration::keepAbortedTable() {
+void Calibration::keepAbortedTable() {
     GlobalStore& g = ctx_.store();
     // a table of the points measured so far; none when no point was stored
     if ((g.testMethod() != model::TestMethod::MakeTable && g.testMethod() != model::TestMethod::MakeStriplineTable) ||
         st_.LastPointIndex < 0)
-        return false;
+        return;
     QString name = model::abortedTableName(withoutNuls(ctx_.settings().TableName.value()).trimmed());
     const bool written = AutoMakeCalibrationReport(name, true, st_.LastPointIndex);
     run_.parts().reports.finishCalibration(reportPath_, name, st_.LastPointIndex, written);
-    return true;
+    // the table the calibration named was never made, and an aborted one's is no test's: none in use
+    runcore::labTableIs(ctx_, QStringLiteral("None"));
 }
 
 }  // namespace tarvo::automotive

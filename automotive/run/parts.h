@@ -313,9 +313,9 @@ public:
     void saveSweepCal();
     void forgetTableNotWritten();
     void abortCalibration();
-    // The "_Aborted" table of the points a calibration stored so far, and its report; false (nothing
-    // written) when the run is no calibration or stored no point.
-    bool keepAbortedTable();
+    // The "_Aborted" table of the points a calibration stored so far, and its report (nothing when the run
+    // is no calibration or stored no point); the settings then name no table.
+    void keepAbortedTable();
     // Makes the level table from the calibration vector, saves it and writes the *.WHL report (a file
     // that cannot be written is told by its path); the settings' table name becomes "None". `name` may be
     // changed. True when the table was written.

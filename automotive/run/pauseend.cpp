@@ -10,6 +10,7 @@
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
 #include "runcore/interlock.h"
+#include "runcore/labsettings.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
@@ -128,9 +129,8 @@ void PauseAndEnd::abortForExit() {
         ctx_.arm(t, false);
     if (runcore::ended(ctx_.link().rfOff())) return;
     if (!ctx_.isOn()) return;
-    const bool tableMade = run_.parts().steps.calibrating() && run_.parts().calibration.keepAbortedTable();
+    if (run_.parts().steps.calibrating()) run_.parts().calibration.keepAbortedTable();
     AutoEndRun();
-    if (tableMade) ctx_.settings().TableName.set(QStringLiteral("None"));
 }
 
 // ---- the end of a run ------------------------------------------------------------------------------------------
@@ -148,6 +148,7 @@ void PauseAndEnd::AutoEndRun() {
     for (const char* t : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"})
         w_.setEnabled(QLatin1String(t), false);
     run_.parts().rows.AutoSelectScanParams(ScanRows::Row::Restore);
+    runcore::giveLabSettingsBack(ctx_);  // a calibration's own settings go, the lab's come back (shown below)
     st_.TestStartTimeSaved = g.TestStartTime;
     runcore::endRunTime(ctx_);
     st_.AutoCalibrating = 0;

@@ -13,6 +13,7 @@
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
+#include "runcore/labsettings.h"
 #include "runcore/runfiles.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
@@ -99,7 +100,10 @@ void RunStart::startTest() {
     g.AbortRequest = kFalse;
     // A START refused earlier leaves no closed loop behind (the next method may replay a table).
     if (!run_.parts().steps.calibrating()) g.CurrentProbeRun = kFalse;
-    if (!checksBeforeStart(method)) return;
+    if (!checksBeforeStart(method)) {
+        runcore::giveLabSettingsBack(ctx_);  // a calibration refused here keeps the lab's settings
+        return;
+    }
     if (auto* monitor = w_.label(QStringLiteral("lbMonitorMeas")); monitor && !monitor->visible())
         UpdateMonitorReadout(w_, method);
     InitRunControlsList();

@@ -12,6 +12,7 @@
 #include "model/runsteps.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/units.h"
+#include "runcore/labsettings.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
 #include "runcore/runfiles.h"
@@ -92,24 +93,25 @@ void Calibration::startCalibration() {
     }
     const QString name = model::acceptTypedTableName(text, model::CondTableExt);
     if (name.isEmpty()) return;
-    // a start refused or cancelled keeps the table the settings named
-    state().TableBeforeCalibration = s.TableName.value();
+    // the lab's settings held before the start names its table: a start refused or cancelled gives them back
+    runcore::holdLabSettings(ctx_);
     state().CalTableNotWritten = false;
     s.TableName.set(name);
     const QString file = runcore::calibrationTablePath(ctx_, name, model::CondTableExt);
-    if (file.isEmpty()) return giveTableNameBack();
+    if (file.isEmpty()) return giveLabSettingsBack();
     std::vector<runcore::RunFile> saturation;
     if (ctx_.display().SatTest != 0)
         saturation.push_back({QStringLiteral("its saturation test's figures"), saturationFile()});
-    if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, file, saturation))) return giveTableNameBack();
+    if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, file, saturation)))
+        return giveLabSettingsBack();
     if (QFileInfo::exists(files::resolveNoCase(file))) {
         const int answer = MsgBox(
             text + QStringLiteral("  allready exists !   ") + QStringLiteral("\r\n") + QStringLiteral(" Overwrite it?"),
             vbOKCancel | vbExclamation, DefaultMsgTitle);
-        if (answer != vbOK) return giveTableNameBack();
+        if (answer != vbOK) return giveLabSettingsBack();
     }
     // a grid of more points than a table holds is refused before anything is armed
-    if (!CondCheckStepCount()) return giveTableNameBack();
+    if (!CondCheckStepCount()) return giveLabSettingsBack();
     g.TableChartDrawn = kFalse;
     g.MakingTable = kTrue;
     g.MakeTableStart = kTrue;
@@ -117,7 +119,7 @@ void Calibration::startCalibration() {
     auto refuse = [this, &g] {
         g.MakingTable = kFalse;
         g.MakeTableStart = kFalse;
-        giveTableNameBack();
+        giveLabSettingsBack();
     };
     if (!CheckInstrumentsSelected(w_, g.testMethod())) return refuse();
     if (!run_.parts().start.CheckInstrumentsRange()) return refuse();
@@ -134,9 +136,7 @@ void Calibration::CondPrepareCalibration() {
     FillCalVectorHead();
     s.CWOn = 0;
     if (auto* cw = w_.find(QStringLiteral("cmdCW"))) cw->setEnabled(false);
-    // the sweep runs unmodulated; an aborted calibration gives the modulation set back
-    state().HeldModIndex = s.ModIndex;
-    s.ModIndex = 0;
+    s.ModIndex = 0;  // the sweep runs unmodulated
     CondShowScanParameters(w_, state().CondScanRow, ctx_.isOn());
     // the START path starts the sweep when the focus reaches cmdExec; when it does not move there (it is
     // there already), the START runs here, exactly once all the same
@@ -163,9 +163,10 @@ void Calibration::abortCalibration() {
     for (const char* name : {"tbMakeMonitor", "lbMonitorMeas"})
         if (auto* c = w_.find(QLatin1String(name))) c->setBackColor(vbWindowBackground);
     run_.parts().controls.disableManualControls();
+    const bool tableMaking = g.testMethod() == model::TestMethod::MakeTable;
+    if (tableMaking) runcore::keepTableForItsMaking(ctx_);
     // RF the operator switched on in the pause goes off before the table; a failure has ended the run
     const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
-    const bool tableMaking = g.testMethod() == model::TestMethod::MakeTable;
     if (tableMaking) makeAbortedTable();
     if (!failed) run_.parts().pauseEnd.CondEndRun();
     if (tableMaking) rememberMadeTable();
@@ -188,10 +189,10 @@ bool Calibration::makeAbortedTable() {
 
 void Calibration::CondNextPosition() {
     model::TestSettings& s = ctx_.settings();
-    // the test that follows a calibration is modulated: "Int AM 1kHz"
-    state().HeldModIndex = -1;
-    s.ModIndex = 1;
+    runcore::keepTableForItsMaking(ctx_);
     run_.parts().pauseEnd.CondEndRun();
+    // the test that follows a calibration is modulated: "Int AM 1kHz"
+    s.ModIndex = 1;
     if (auto* list = w_.combo(QStringLiteral("cbModName"))) list->setListIndex(s.ModIndex);
     setPhase(RunPhase::MakingTable);
     const QString name = s.TableName.value();
@@ -210,22 +211,16 @@ void Calibration::finishCalibrationResults(const QString& name, int lastIndex) {
         state().CalTableNotWritten ? std::nullopt : std::optional(tables.levelTable(name, lastIndex)));
 }
 
-void Calibration::giveTableNameBack() { ctx_.settings().TableName.set(state().TableBeforeCalibration); }
+void Calibration::giveLabSettingsBack() { runcore::giveLabSettingsBack(ctx_); }
 
-// The default settings were written at the calibration's START, under the name asked for and
-// unmodulated: once the run has ended they are written again with the modulation it left and the name
-// of the table it made (an aborted table has a name of its own), or, when it made none, the table they
-// named before, so the next start of the program never offers a table that was not made. A table the
-// calibration could not write leaves no table in use ("None", shown): the operator was told and
-// chooses the table of the next test.
+// Once the calibration is over, whatever ended it: the lab's settings, naming the table it made (an aborted
+// table has a name of its own) or, when it made none, the table they named before, so the next start of
+// the program never offers a table that was not made; written again as the default settings with the
+// modulation the calibration left. A table the calibration could not write leaves no table in use ("None",
+// shown): the operator was told and chooses the table of the next test.
 void Calibration::rememberMadeTable() {
-    const model::TestSettings& s = ctx_.settings();
-    if (state().CalTableNotWritten) {
-        CondShowTableName(w_);
-    } else {
-        if (!model::findTableFile(model::tableFolderOf(s), s.TableName.value(), model::CondTableExt).exists)
-            giveTableNameBack();
-    }
+    runcore::endTableMaking(ctx_);
+    if (state().CalTableNotWritten) CondShowTableName(w_);
     calls().SaveDefaultSettings();
 }
 

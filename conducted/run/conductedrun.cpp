@@ -18,7 +18,9 @@ CondRunState& RunPart::state() const { return run_.state(); }
 CondWindowCalls& RunPart::calls() const { return run_.calls(); }
 
 ConductedRun::ConductedRun(Form& window, CondWindowCalls& calls)
-    : w_(window), calls_(calls), ctx_(window, model::App::Conducted) {}
+    : w_(window), calls_(calls), ctx_(window, model::App::Conducted) {
+    ctx_.saveDefaultSettings = [&calls] { calls.SaveDefaultSettings(); };
+}
 
 void ConductedRun::attach() {
     attachHandlers();

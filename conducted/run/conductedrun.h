@@ -60,8 +60,6 @@ struct CondRunState {
     // A conducted test has passed its start checks and not yet ended.
     bool CondTestRunning = false;
     qint16 CondScanRow = 0;           // multi-scan rows loaded so far by a run (0: none)
-    qint16 HeldModIndex = -1;         // the modulation a calibration put aside (-1: none)
-    QString TableBeforeCalibration;   // the table the settings named before a calibration's START
     bool CalTableNotWritten = false;  // the calibration's table could not be written (it was told)
     float CurrentDivisor = 1.0f;      // divisor of the current axis's full scale, into the trace's header
     // How the levelling of the step in hand ended (for its results row).

@@ -153,7 +153,7 @@ public:
 private:
     void startCalibration();
     void abortCalibration();
-    void giveTableNameBack();
+    void giveLabSettingsBack();
     // The calibration's results beside its report, with the table it made (`lastIndex` -1: whole).
     void finishCalibrationResults(const QString& name, int lastIndex);
 };

@@ -13,6 +13,7 @@
 #include "platform/files/vbnum.h"
 #include "platform/forms/units.h"
 #include "runcore/interlock.h"
+#include "runcore/labsettings.h"
 #include "runcore/runend.h"
 #include "runcore/runresults.h"
 #include "runcore/saturationstage.h"
@@ -226,10 +227,9 @@ void PauseAndEnd::CondEndRun() {
     g.TestPaused = kFalse;
     g.PauseRequest = kFalse;
     state().CondTestRunning = false;
-    // the modulation a calibration put aside comes back
-    if (state().HeldModIndex >= 0) {
-        ctx_.settings().ModIndex = state().HeldModIndex;
-        state().HeldModIndex = -1;
+    // what a calibration changed for its own sweep goes, the lab's settings come back
+    if (runcore::giveLabSettingsBack(ctx_)) {
+        if (auto* list = w_.combo(QStringLiteral("cbModName"))) list->selectWithoutClick(ctx_.settings().ModIndex);
         CondShowScanParameters(w_, state().CondScanRow, ctx_.isOn());
     }
     // an abort or a fault ends the test here; a finished one closes its report after its question
@@ -253,6 +253,7 @@ void PauseAndEnd::abortForExit() {
     g.AbortRequest = kTrue;
     runcore::noteOperatorAbort(ctx_);
     const bool calibrating = isSet(g.MakingTable) && g.testMethod() == model::TestMethod::MakeTable;
+    if (calibrating) runcore::keepTableForItsMaking(ctx_);
     // before the table of the points so far and its report; a failure has ended the run already
     const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
     if (calibrating) run_.parts().calibration.makeAbortedTable();

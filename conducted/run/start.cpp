@@ -125,13 +125,14 @@ void RunStart::startTest() {
         g.CurrentProbeRun = kTrue;
         g.TableCorrected = kFalse;
         ArrangeMeasureFrames(w_, model::TestMethod::ConductedProbe);
-        if (s.ModIndex == 0) {
-            const int answer = MsgBox(QStringLiteral("Warning, the modulation is off.") + QChar(13) +
-                                          QStringLiteral("             Continue?"),
-                                      vbYesNo | vbExclamation, QStringLiteral("IEC 61000-4-6"));
-            if (answer != vbYes) return endEarly();
-            if (auto* mod = w_.combo(QStringLiteral("cbModName"))) mod->setListIndex(s.ModIndex);
-        }
+    }
+    // a test runs unmodulated only when the operator says so (a calibration sweeps unmodulated)
+    if (g.CondCalibrating == 0 && s.ModIndex == 0) {
+        const int answer = MsgBox(
+            QStringLiteral("Warning, the modulation is off.") + QChar(13) + QStringLiteral("             Continue?"),
+            vbYesNo | vbExclamation, QStringLiteral("IEC 61000-4-6"));
+        if (answer != vbYes) return endEarly();
+        if (auto* mod = w_.combo(QStringLiteral("cbModName"))) mod->setListIndex(s.ModIndex);
     }
     // 3. the chart in view
     showChartForSweep();

@@ -15,6 +15,7 @@
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
 #include "runcore/calibrationend.h"
+#include "runcore/labsettings.h"
 #include "runcore/runend.h"
 #include "runcore/slowsettling.h"
 #include "shell/progresswindow.h"
@@ -138,9 +139,9 @@ bool TableMaking::CondMakeCalibrationReport(const QString& name, bool interrupte
     if (!saved.report) reportPath_.clear();  // told already: no results file beside it
     state().CalTableNotWritten = !saved.table;
     if (saved.table)
-        s.TableName.set(name);
+        runcore::labTableIs(ctx_, name);
     else
-        runcore::forgetTableNotWritten(s);
+        runcore::forgetTableNotWritten(ctx_);
     // a saturation test stopped short keeps saying where
     run_.SetStatus(saturationStopped.isEmpty() ? QStringLiteral("Calibration finished") : saturationStopped);
     return saved.table && saved.report;

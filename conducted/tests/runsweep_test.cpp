@@ -43,9 +43,10 @@ protected:
         store().TestMethod = 0;
     }
 
-    // START, the table kept, the test-information dialog's Done: the sweep runs.
+    // START, the table kept (an unmodulated sweep agreed to), the test-information dialog's Done: the sweep runs.
     void start_() {
         dialogs.whenText("Selected Calibration Table is").answer(vbNo);
+        dialogs.whenText("Warning, the modulation is off.").answer(vbYes);
         dialogs.whenText("Would you like to save this sweep?").answer(vbNo);
         click("cmdExec");
         doneInInfo();
@@ -263,6 +264,7 @@ TEST_F(CondSweep, TheInterlockQueryPausesTheRunAndAContinueStaysPausedWhileItIsO
 // START with the generator released says so before the table question and the test information: no
 // report is begun.
 TEST_F(CondSweep, StartWithTheGeneratorReleasedIsRefusedBeforeTheTestInformation) {
+    modIndex = 1;  // modulated: no question about the modulation before
     prepare();
     choose(0, "BENCH Q51");  // the second double click releases it
     ASSERT_FALSE(model::instruments().SelGenerator);

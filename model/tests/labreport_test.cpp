@@ -433,6 +433,84 @@ TEST(BudgetMethods, ARunStatesTheBudgetOfItsOwnStandardAndMethod) {
     EXPECT_NE(exampleBudget(BudgetMethod::Stripline).title, exampleBudget(BudgetMethod::Bci).title);
 }
 
+// The facts keep the modulations a test ran with (a multi-scan test's rows', each once), and a modulation
+// other than its method's is a deviation: IEC 61000-4-3 and -4-6 an 80 % AM at 1 kHz, ISO 11452-4 and -5
+// CW, that AM or the pulse of 577 us in 4600 us.
+TEST_F(LabFiles, AModulationOtherThanTheMethodsIsADeviation) {
+    const std::array<QString, 13> names{"OFF",
+                                        "Int AM 1kHz",
+                                        "Int AM 50Hz",
+                                        "Int AM 2Hz",
+                                        "Int AM 400Hz",
+                                        "Int Pulse 200Hz",
+                                        "Int Pulse 1Hz",
+                                        "Int Pulse 100Hz 1/2",
+                                        "Int Pulse 100Hz 1/24",
+                                        "Int Pulse 200Hz 1/8",
+                                        "Int Pulse 217Hz 1/8",
+                                        "Int Pulse 1kHz 1/2",
+                                        "Ext"};
+    struct Row {
+        qint16 modIndex;
+        float depth;
+    };
+    const struct {
+        BudgetMethod method;
+        std::vector<Row> rows;  // one: a single scan; more: a multi-scan's rows
+        const char* modulations;
+        const char* deviation;
+    } cases[] = {
+        {BudgetMethod::Radiated, {{1, 80}}, "Int AM 1kHz 80 %", ""},
+        {BudgetMethod::Radiated, {{-1, 80}}, "OFF", "Modulation OFF instead of Int AM 1kHz 80 %"},
+        {BudgetMethod::Conducted, {{0, 80}}, "OFF", "Modulation OFF instead of Int AM 1kHz 80 %"},
+        {BudgetMethod::Conducted,
+         {{1, 50}},
+         "Int AM 1kHz 50 %",
+         "Modulation Int AM 1kHz 50 % instead of Int AM 1kHz 80 %"},
+        {BudgetMethod::Conducted,
+         {{1, 80}, {1, 80}, {10, 80}},
+         "Int AM 1kHz 80 %\nInt Pulse 217Hz 1/8",
+         "Modulation Int Pulse 217Hz 1/8 instead of Int AM 1kHz 80 %"},
+        {BudgetMethod::Bci, {{0, 80}, {1, 80}, {10, 80}}, "OFF\nInt AM 1kHz 80 %\nInt Pulse 217Hz 1/8", ""},
+        {BudgetMethod::Stripline,
+         {{4, 80}},
+         "Int AM 400Hz 80 %",
+         "Modulation Int AM 400Hz 80 % instead of OFF or Int AM 1kHz 80 % or Int Pulse 217Hz 1/8"},
+        {BudgetMethod::Stripline,
+         {{12, 30}},
+         "Ext 30 %",
+         "Modulation Ext 30 % instead of OFF or Int AM 1kHz 80 % or Int Pulse 217Hz 1/8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modulations);
+        TestSettings s;
+        setDefaultSettings(App::Radiated, s, QStringLiteral("\\Var\\RadDisplaySetting.rid"), QString());
+        s.ModIndex = c.rows.front().modIndex;
+        s.Depth = c.rows.front().depth;
+        if (c.rows.size() > 1) {
+            s.MultiScan = -1;
+            s.MsRowCount = qint16(c.rows.size());
+            for (std::size_t i = 0; i < c.rows.size(); ++i) {
+                s.MsModIndex[i] = c.rows[i].modIndex;
+                s.MsDepth[i] = c.rows[i].depth;
+            }
+            s.ModIndex = 5;  // the single scan's own, not run
+        }
+        TestFacts f;
+        f.method = budgetMethodText(c.method);
+        f.modulation = modulationsOfTest(s, names);
+        EXPECT_EQ(f.modulation, QString::fromUtf8(c.modulations));
+        const QString at = testFactsPath(path(QStringLiteral("Reports/RAD1.txt")));
+        ASSERT_TRUE(writeTestFacts(f, at));
+        const TestFactsRead r = readTestFacts(at);
+        EXPECT_EQ(r.facts.modulation, f.modulation) << r.problem.toStdString();
+        EXPECT_EQ(modulationDeviation(r.facts), QLatin1String(c.deviation));
+    }
+    TestFacts unrecorded;  // facts written before the modulation was recorded
+    unrecorded.method = budgetMethodText(BudgetMethod::Radiated);
+    EXPECT_EQ(modulationDeviation(unrecorded), QString());
+}
+
 TEST_F(LabFiles, ABudgetWithABadLineIsRefusedWithItsLineNumber) {
     const QByteArray good = "; budget\r\nTitle = T\r\nContribution = A | 1 | normal | 2 | 1\r\n";
     struct Case {

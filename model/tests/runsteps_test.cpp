@@ -224,6 +224,41 @@ TEST(model_CalReport, FileNameTakesTheDateAndTimeWithoutSeparators) {
     EXPECT_EQ(clockTimeText(QTime(21, 5, 7)), "21:05:07");
 }
 
+// A calibration report is a table's only under that table's exact name, then a date and a time as the three
+// calibrations write them (in the locale they were written in, or as three numbers): the report of the table
+// "Cal A" is never one of the table "Cal".
+TEST(model_CalReport, AReportIsATablesOnlyUnderItsExactName) {
+    struct Case {
+        const char* file;
+        const char* table;
+        bool its;
+    };
+    const Case cases[] = {
+        {"Cal 02_12_2026 10_00_00.WHL", "Cal", true},
+        {"CAL 2026-12-02 10_00_00.whl", "cal", true},  // a name found without regard to case, as files are
+        {"Cal A 02_12_2026 10_00_00.WHL", "Cal", false},
+        {"Cal A 02_12_2026 10_00_00.WHL", "Cal A", true},
+        {"Cal 5 02_12_2026 10_00_00.WHL", "Cal", false},
+        {"Cal 3_5 dB 02_12_2026 10_00_00.WHL", "Cal 3.5 dB", true},  // its "." made "_", as the name makes it
+        {"Cal_A 02_12_2026 10_00_00.WHL", "Cal-A", true},            // a constant-field radiated report's "-" made "_"
+        {"Cal (1)+ 02_12_2026 10_00_00.WHL", "Cal (1)+", true},
+        {"Cal 11+ 02_12_2026 10_00_00.WHL", "Cal (1)+", false},
+        {"Cal 2 Dec 2026 10_00_00.WHL", "Cal", true},  // the locale's short date
+        {"Cal Dec 2026 10_00_00.WHL", "Cal", false},
+        {"Cal 02_12_2026.WHL", "Cal", false},
+        {"Cal 02_12_2026 10_00_00.FAC", "Cal", false},
+        {"Cal 02_12_2026 10_00_00 A.WHL", "Cal", false},
+    };
+    QLocale::setDefault(QLocale::c());  // "d MMM yyyy", "HH:mm:ss"
+    for (const Case& c : cases)
+        EXPECT_EQ(isCalReportOf(QLatin1String(c.file), QLatin1String(c.table)), c.its) << c.file << " of " << c.table;
+    // the automotive's time is the locale's long time: "10:00:00 AM" in the United States
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_TRUE(isCalReportOf(QStringLiteral("Cal 12_2_26 10_00_00 AM.WHL"), QStringLiteral("Cal")));
+    EXPECT_FALSE(isCalReportOf(QStringLiteral("Cal A 12_2_26 10_00_00 AM.WHL"), QStringLiteral("Cal")));
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST(model_CalReport, ConductedReportLinesAndColumns) {
     struct Case {
         const char* name;

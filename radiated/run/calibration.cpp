@@ -16,6 +16,7 @@
 #include "radiated/panel/radpanel.h"
 #include "radiated/run/parts.h"
 #include "radiated/run/tablemaking.h"
+#include "runcore/labsettings.h"
 #include "runcore/outcome.h"
 #include "runcore/runend.h"
 #include "runcore/runresults.h"
@@ -210,9 +211,11 @@ void CalibrationPositions::lastPosition() {
     if (positions <= model::CalPositionsMax) ShowFillingStatus(r.CalPosition);
     unlock();
     const float testLevel = ctx_.settings().TestLevel;
+    runcore::keepTableForItsMaking(ctx_);
     parts().pauseEnd.RadEndRun(true);
     setPhase(RunPhase::MakingTable);
     parts().tables.makeTableFromVector(model::CalibrationEnd::Completed);
+    runcore::endTableMaking(ctx_);  // the table made named, else the one named before
     w_.setText(QStringLiteral("cbLimit"), levelText(testLevel));
     InitGridEUT(w_, ctx_.settings().Positions);
     setPhase(RunPhase::Idle);

@@ -16,6 +16,7 @@
 #include "radiated/run/previouscalibration.h"
 #include "radiated/run/runrules.h"
 #include "radiated/run/tablemaking.h"
+#include "runcore/labsettings.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
@@ -162,7 +163,12 @@ bool CalibrationStart::instrumentsRefused(QString& report) {
 void CalibrationStart::startCalibration() {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
-    if (calibrationRefused()) return;
+    // the lab's settings held before the start names its table and sweeps unmodulated
+    runcore::holdLabSettings(ctx_);
+    if (calibrationRefused()) {
+        runcore::giveLabSettingsBack(ctx_);
+        return;
+    }
     // the display: the field in V/m, the monitor read-out with the field trace's colour
     charts::WindowChart* chart = charts::WindowChart::of(w_);
     if (auto* vm = w_.option(QStringLiteral("optdBm"), 1)) vm->setValue(true);

@@ -189,6 +189,8 @@ public:
     void setPause();
     void RadEndRun(bool stopRows);
     void abortForExit();
+    // The settings the run started with back, the lab's in place of a calibration's own.
+    void settingsBackFromRun();
 
 private:
     runcore::PauseRules pauseRules();
@@ -266,8 +268,9 @@ public:
 private:
     bool makeTable(bool constantField, int positions, model::CalibrationEnd end);
     bool tableWanted(const TableCheck& check, bool saturationPassed, bool constantField);
+    // `named`: the table the lab's settings name once it is written.
     bool saveTable(const model::RadCalVector& v, const std::vector<qint16>& tableLevels, const QString& reportPath,
-                   const QDateTime& when, model::CalibrationEnd end);
+                   const QDateTime& when, model::CalibrationEnd end, const QString& named);
     bool tableNotWritten(const QString& failedPath, const files::FileError& err, const QString& reportPath = {});
 };
 

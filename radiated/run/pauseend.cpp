@@ -9,6 +9,7 @@
 #include "radiated/panel/radpanel.h"
 #include "radiated/run/parts.h"
 #include "runcore/interlock.h"
+#include "runcore/labsettings.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
@@ -145,9 +146,6 @@ void PauseAndEnd::RadEndRun(bool stopRows) {
     state().CalPosition = 0;
     g.MakingTable = kFalse;
     g.MakeTableStart = kFalse;
-    const bool multiScan = ctx_.settings().MultiScan;
-    w_.setVisible(QStringLiteral("lbNewMultiscan"), multiScan);
-    if (multiScan) ShowSettings(w_);
     windowBackToIdle();
 }
 
@@ -177,7 +175,10 @@ void PauseAndEnd::windowBackToIdle() {
     runcore::runControlsAfterEnd(w_);
     w_.setEnabled(QStringLiteral("cmdCW"), true);
     w_.setEnabled(QStringLiteral("optdBm"), true, 0);
-    ctx_.settings() = g.RadSettingsSaved;
+    settingsBackFromRun();
+    const bool multiScan = ctx_.settings().MultiScan;
+    w_.setVisible(QStringLiteral("lbNewMultiscan"), multiScan);
+    if (multiScan) ShowSettings(w_);
     setTimer("TimerLoggin", false);
     g.MeasureActive = kFalse;
     g.TestPaused = kFalse;
@@ -185,6 +186,14 @@ void PauseAndEnd::windowBackToIdle() {
     g.PauseRequest = kFalse;
     setPhase(RunPhase::Idle);
     RadShowScanParameters(w_);
+}
+
+// The settings the run started with (a multi-scan row's undone), and the lab's in place of what a
+// calibration changed for its own sweep.
+void PauseAndEnd::settingsBackFromRun() {
+    ctx_.settings() = ctx_.store().RadSettingsSaved;
+    if (runcore::giveLabSettingsBack(ctx_))
+        if (auto* list = w_.combo(QStringLiteral("cbModName"))) list->selectWithoutClick(ctx_.settings().ModIndex);
 }
 
 // The measured values of the run in Temp, named after the report: Reports/Title.txt gives

@@ -29,7 +29,9 @@ const QStringList& radRunControlNames() {
 }
 
 RadRun::RadRun(Form& window, RadWindowCalls& calls)
-    : calls_(calls), ctx_(window, model::App::Radiated), parts_(std::make_unique<RadRunParts>(*this)) {}
+    : calls_(calls), ctx_(window, model::App::Radiated), parts_(std::make_unique<RadRunParts>(*this)) {
+    ctx_.saveDefaultSettings = [&calls] { calls.SaveDefaultSettings(); };
+}
 
 RadRun::~RadRun() = default;
 

@@ -63,7 +63,7 @@ void ScanStart::abandonScan(const QString& why) {
         g.MakeTableStart = kFalse;
         state().CalPosition = 0;
     }
-    ctx_.settings() = g.RadSettingsSaved;
+    parts().pauseEnd.settingsBackFromRun();
     setPhase(RunPhase::Idle);
 }
 

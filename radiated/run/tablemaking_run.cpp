@@ -18,6 +18,7 @@
 #include "radiated/run/previouscalibration.h"
 #include "radiated/run/tablemaking.h"
 #include "runcore/calibrationend.h"
+#include "runcore/labsettings.h"
 #include "runcore/runend.h"
 #include "runcore/runresults.h"
 #include "runcore/slowsettling.h"
@@ -132,7 +133,12 @@ bool TableMaking::makeTable(bool constantField, int positions, model::Calibratio
     model::LevelTable table = levelTableOf(check, v, tableLevels, s.TableName.trimmed());
     const bool wanted = tableWanted(check, saturation.passed, constantField);
     if (!wanted) model::reportTableNotMade(reportPath, tablePathOf(s));
-    const bool made = wanted && saveTable(v, tableLevels, reportPath, when, end);
+    // a finished constant-field calibration's table is no test's: the settings name none (one made anyway
+    // of an aborted calibration is named, as is one whose saturation test was stopped)
+    const QString named = constantField && end == model::CalibrationEnd::Completed && !saturation.stopped
+                              ? QStringLiteral("None")
+                              : s.TableName.value();
+    const bool made = wanted && saveTable(v, tableLevels, reportPath, when, end, named);
     runcore::finishResults(ctx_, reportPath, made ? std::optional(std::move(table)) : std::nullopt);
     if (!made) return false;
     run_.calls().SetPosGridsTable(2);
@@ -140,9 +146,6 @@ bool TableMaking::makeTable(bool constantField, int positions, model::Calibratio
     const QString oldVector = files::programPath(QStringLiteral("\\Temp\\OLDVECT.OVT"));
     model::DeleteFileIfAny(oldVector);
     model::DeleteFileIfAny(model::calLevelsPath(oldVector));
-    // a constant-field table is no test's, but the one a stopped saturation test leaves, as an aborted
-    // calibration's table made anyway
-    if (constantField && !saturation.stopped) s.TableName.set(QStringLiteral("None"));
     ctx_.link().exitDrivers();
     return true;
 }
@@ -170,7 +173,8 @@ bool TableMaking::tableWanted(const TableCheck& check, bool saturationPassed, bo
 // position, entered in the record of calibrations; true when it was. A table not written is told in one box,
 // and its report says so.
 bool TableMaking::saveTable(const model::RadCalVector& v, const std::vector<qint16>& tableLevels,
-                            const QString& reportPath, const QDateTime& when, model::CalibrationEnd end) {
+                            const QString& reportPath, const QDateTime& when, model::CalibrationEnd end,
+                            const QString& named) {
     model::TestSettings& s = ctx_.settings();
     model::RadTable& t = ctx_.store().RadTableData;
     for (int i = 0; i < int(tableLevels.size()); ++i) t.Words[std::size_t(i)] = tableLevels[std::size_t(i)];
@@ -188,6 +192,7 @@ bool TableMaking::saveTable(const model::RadCalVector& v, const std::vector<qint
         tableNotWritten(tablePath, err, reportPath);
         return false;
     }
+    runcore::labTableIs(ctx_, named);  // the lab's from now on
     model::tellChangeAgainstPrevious(previous, tablePath, reportPath);
     return true;
 }
@@ -197,9 +202,8 @@ bool TableMaking::saveTable(const model::RadCalVector& v, const std::vector<qint
 // and its report (when one is there) says so. False, as the table was not made.
 bool TableMaking::tableNotWritten(const QString& failedPath, const files::FileError& err, const QString& reportPath) {
     model::tellTableNotMade(tablePathOf(ctx_.settings()), failedPath, err, reportPath);
-    runcore::forgetTableNotWritten(ctx_.settings());
+    runcore::forgetTableNotWritten(ctx_);
     RadShowTableName(w_);
-    run_.calls().SaveDefaultSettings();
     return false;
 }
 

@@ -719,9 +719,10 @@ void setFileTime(const QString& file, const QDateTime& when) {
 // The calibration a test used is named in the PDF by its file and the date the calibration that made it
 // was made, found by the table's content in the record of calibrations: a table made at 08:17 and copied
 // at 08:41 (its file's time), under its own name or another, is stated "of 08:17" with its report. A table
-// no calibration of which is recorded is stated by its file's date, said to be that; an aborted
-// calibration's table is said to be one. The settings name the table as the windows
-// keep it (without its extension) or with it.
+// no calibration of which is recorded is stated by its file's date, said to be that, with the newest report
+// of its exact name ("CAL <date> <time>.WHL"; never "CAL A <date> <time>.WHL", the report of the table
+// "CAL A"), or none; an aborted calibration's table is said to be one. The settings name the table as the
+// windows keep it (without its extension) or with it.
 TEST_F(InfoTest, shell_TheCalibrationUsedIsNamedByItsFileAndTheDateItWasMade) {
     if (!pdfreadback::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
     store().RadSettings.StandardMode = -1;
@@ -756,12 +757,28 @@ TEST_F(InfoTest, shell_TheCalibrationUsedIsNamedByItsFileAndTheDateItWasMade) {
         {QDateTime(QDate(2026, 12, 15), QTime(9, 2, 10)), abortedReport, model::CalibrationEnd::Aborted}, &kept,
         nullptr));
     setFileTime(path("Calibrations/CAL4_Aborted.FAC"), QDateTime(QDate(2026, 12, 15), QTime(9, 2)));
+    // CAL and CALX, copied in: no calibration of them recorded; the newest report whose name begins with
+    // theirs is the report of another table, CAL A (CALX B)
+    for (const char* table : {"Calibrations/CAL.FAC", "Calibrations/CALX.FAC"}) {
+        writeFile(path(table), QByteArray(3503, '\0'));
+        setFileTime(path(table), QDateTime(QDate(2026, 12, 10), QTime(11, 0)));
+    }
+    const std::pair<const char*, QDateTime> reports[] = {
+        {"Reports/CAL 12_14_2026 07_30_00.WHL", QDateTime(QDate(2026, 12, 14), QTime(7, 30))},
+        {"Reports/CAL A 12_15_2026 10_00_00.WHL", QDateTime(QDate(2026, 12, 15), QTime(10, 0))},
+        {"Reports/CALX B 12_15_2026 10_00_00.WHL", QDateTime(QDate(2026, 12, 15), QTime(10, 0))},
+    };
+    for (const auto& [file, when] : reports) {
+        writeFile(path(file), "Calibration\r\n");
+        setFileTime(path(file), when);
+    }
     struct Case {
         const char* named;
         const char* file;
         const char* made;
         const char* fileDate;
         const char* stated;
+        const char* notStated = "of 2026-12-15 08:41";
     };
     const Case cases[] = {
         {"CAL4", "CAL4.FAC", "2026-12-15 08:17", "2026-12-15 08:41",
@@ -773,6 +790,13 @@ TEST_F(InfoTest, shell_TheCalibrationUsedIsNamedByItsFileAndTheDateItWasMade) {
         {"CAL4_Aborted", "CAL4_Aborted.FAC", "", "2026-12-15 09:02",
          "Calibration used CAL4_Aborted.FAC, the table of an aborted calibration, file dated 2026-12-15 09:02; the "
          "newest calibration report of its name CAL4_Aborted 12_15_2026 09_02_10.WHL"},
+        {"CAL", "CAL.FAC", "", "2026-12-10 11:00",
+         "Calibration used CAL.FAC, file dated 2026-12-10 11:00 (when it was calibrated is not recorded); the newest "
+         "calibration report of its name CAL 12_14_2026 07_30_00.WHL",
+         "CAL A"},
+        {"CALX", "CALX.FAC", "", "2026-12-10 11:00",
+         "Calibration used CALX.FAC, file dated 2026-12-10 11:00 (when it was calibrated is not recorded)",
+         "calibration report of its name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
@@ -789,7 +813,7 @@ TEST_F(InfoTest, shell_TheCalibrationUsedIsNamedByItsFileAndTheDateItWasMade) {
         ASSERT_FALSE(pdf.isEmpty());
         const QString text = pdfreadback::tool("pdftotext", {pdf, "-"}).simplified();
         EXPECT_TRUE(text.contains(QLatin1String(c.stated))) << text.toStdString();
-        EXPECT_FALSE(text.contains("of 2026-12-15 08:41")) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String(c.notStated))) << text.toStdString();
     }
 }
 

@@ -245,5 +245,81 @@ TEST_F(CondLevels, ATestFromTheWindowAsItOpensNamesItsStandard) {
     EXPECT_FALSE(text.contains(QStringLiteral("Method not stated")));
 }
 
+// A test whose modulation is off is asked about it at its START, whatever its method, as the radiated START
+// asks ("Warning, the modulation is off." and "Continue?", Yes and No, titled "IEC 61000-4-6"): No starts
+// nothing, Yes runs it; a test run with a modulation other than its method's (80 % AM at 1 kHz) says so
+// among the deviations of its PDF, one run with its method's states none.
+struct ModulationCase {
+    const char* name;
+    qint16 modIndex;
+    float depth;
+    int answer;              // to the question, 0: it is not asked
+    const char* deviations;  // what the PDF states; nullptr: no test ran
+};
+
+class CondStartModulation : public CondBench, public ::testing::WithParamInterface<ModulationCase> {
+protected:
+    CondStartModulation() {
+        start = 10;
+        stop = 12;
+    }
+    void adjust(model::TestSettings& s, model::DisplaySetting& d) override {
+        CondBench::adjust(s, d);
+        s.ModIndex = GetParam().modIndex;
+        s.Depth = GetParam().depth;
+    }
+};
+
+TEST_P(CondStartModulation, OffIsAskedAndAnotherThanTheMethodsIsADeviation) {
+    const ModulationCase& c = GetParam();
+    writeTable("tabc_10", -22, 10, 30);
+    tableName = QStringLiteral("tabc_10");
+    openOnBench();  // the window as it opens: a test of method 0 from the table, the modulation as set
+    ASSERT_EQ(store().TestMethod, 0);
+    dialogs.whenText("Selected Calibration Table is").answer(vbNo);
+    dialogs.whenText("Would you like to use this setting for the test?").answer(vbNo);
+    if (c.answer) dialogs.whenText("Warning, the modulation is off.").answer(c.answer);
+    click("cmdExec");
+    const QList<ScriptedDialogs::Record> asked = [&] {
+        QList<ScriptedDialogs::Record> r;
+        for (const ScriptedDialogs::Record& box : dialogs.recordsOf("MsgBox"))
+            if (box.text.startsWith("Warning, the modulation is off.")) r << box;
+        return r;
+    }();
+    ASSERT_EQ(asked.size(), c.answer ? 1 : 0) << messages().join(" / ").toStdString();
+    if (c.answer) {
+        EXPECT_EQ(asked.first().text, QStringLiteral("Warning, the modulation is off.\r             Continue?"));
+        EXPECT_EQ(asked.first().title, "IEC 61000-4-6");
+        EXPECT_EQ(asked.first().buttons, vbYesNo);
+        EXPECT_EQ(asked.first().icon, vbExclamation);
+    }
+    if (!c.deviations) {
+        EXPECT_TRUE(idle());
+        EXPECT_EQ(shell::existingInfoUi(), nullptr) << "no test-information dialog";
+        EXPECT_TRUE(bench->simulatorCommands().filter("#SRFO ON").isEmpty()) << "RF never on";
+        EXPECT_TRUE(window->find("cmdExec")->enabled());
+        return;
+    }
+    doneInInfo();
+    ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
+    EXPECT_EQ(count("Test Finished"), 1) << messages().join(" / ").toStdString();
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "pdftotext is not installed";
+    const QString pdf = shell::savePdfReportOf(shell::lastRun().reportPath);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString text = pdfreadback::tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Deviations from the method ") + QLatin1String(c.deviations)))
+        << text.left(2500).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bench, CondStartModulation,
+    ::testing::Values(ModulationCase{"OffAnsweredNoStartsNothing", 0, 80, vbNo, nullptr},
+                      ModulationCase{"OffAnsweredYesIsADeviation", 0, 80, vbYes,
+                                     "Modulation OFF instead of Int AM 1kHz 80 % Calibration used"},
+                      ModulationCase{"TheMethodsIsNone", 1, 80, 0, "none Calibration used"},
+                      ModulationCase{"AnotherDepthIsADeviation", 1, 50, 0,
+                                     "Modulation Int AM 1kHz 50 % instead of Int AM 1kHz 80 % Calibration used"}),
+    [](const ::testing::TestParamInfo<ModulationCase>& i) { return i.param.name; });
+
 }  // namespace
 }  // namespace tarvo::conducted::testing

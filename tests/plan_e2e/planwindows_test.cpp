@@ -40,8 +40,11 @@ protected:
 TEST_P(PlanInEachWindow, TwoStepsRunAsTestsStartedByHand) {
     const App app = GetParam().app;
     ASSERT_TRUE(bench->open(RunKind::Test));
-    // the lab's settings, saved from the window with its instruments chosen
+    // the lab's settings, modulated as an immunity test is (an unattended START with the modulation off stops
+    // at its question), saved from the window with its instruments chosen
     const windows::SettingsInUse inUse = windows::settingsInUse(app);
+    inUse.settings.ModIndex = 1;
+    inUse.settings.Depth = 80;
     const QString file = bench->testBench().path(QLatin1String(GetParam().settingsFile));
     ASSERT_TRUE(windows::saveAsPair(inUse, file, windows::displayFileNamedIn(inUse.settings)));
     model::TestPlan plan;

@@ -74,6 +74,7 @@ TEST_F(RadiatedWalkthrough, CalibrateFourPositionsThenTestFromTheTable) {
     boxes.answer(QStringLiteral("Test Finished")).whileOpen([&] {
         tableWhileFinished = sizeOf(QStringLiteral("Calibrations/CAL4.FAC"));
     });
+    const qint16 modulationFound = s.ModIndex;
     ASSERT_TRUE(clickButton(*window, QStringLiteral("Start Cal")));
     ASSERT_TRUE(runUntilIdle()) << boxes.all().toStdString();
     EXPECT_EQ(moves.size(), 4) << boxes.all().toStdString();
@@ -87,7 +88,7 @@ TEST_F(RadiatedWalkthrough, CalibrateFourPositionsThenTestFromTheTable) {
 
     // the test from the table, modulated
     dialogs.clearRecords();
-    EXPECT_EQ(s.ModIndex, 0) << "the calibration is made unmodulated";
+    EXPECT_EQ(s.ModIndex, modulationFound) << "the calibration, made unmodulated, gives back the modulation it found";
     readme.says(QStringLiteral("on Settings choose Modulation \"Int AM 1kHz\", Depth 80"));
     ASSERT_TRUE(clickTab(*window, QStringLiteral("Settings")));
     pick(window->combo(QStringLiteral("cbModName")), QStringLiteral("Int AM 1kHz"));

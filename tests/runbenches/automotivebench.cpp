@@ -62,6 +62,12 @@ public:
         }
         return !HasFailure();
     }
+    bool reopen() override {
+        AutoRunBench::open();
+        if (!window) return false;
+        choose(kTerMeter);
+        return !HasFailure();
+    }
     bool begin(RunKind kind) override {
         if (kind == RunKind::Test) {
             dialogs.whenText(QStringLiteral("Selected Calibration Table is")).answer(vbNo);

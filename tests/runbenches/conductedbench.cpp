@@ -53,6 +53,13 @@ public:
         openOnBench();
         return window && !HasFailure();
     }
+    bool reopen() override {
+        CondBench::open();
+        choose(0, "BENCH Q51");
+        choose(1, "BENCH CDN METER");
+        choose(3, "BENCH CDN");
+        return window && !HasFailure();
+    }
     bool begin(RunKind kind) override {
         if (kind == RunKind::Calibration) {
             window->tabStrip("SSTMain")->setTab(0);

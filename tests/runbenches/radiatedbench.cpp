@@ -58,6 +58,12 @@ public:
         }
         return !HasFailure();
     }
+    bool reopen() override {
+        RadBench::open();
+        if (!window) return false;
+        chooseBench(true);
+        return !HasFailure();
+    }
     bool begin(RunKind kind) override {
         if (kind == RunKind::Test) {
             dialogs.whenText(QStringLiteral("would you like to change it?")).answer(vbNo);

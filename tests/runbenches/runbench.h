@@ -60,6 +60,10 @@ public:
     // ---- the run -------------------------------------------------------------------------------------
     // Lays the run out, opens the window and chooses the bench's instruments; false when it did not open.
     virtual bool open(RunKind kind) = 0;
+    // The program starts on the program folder as it stands (the settings files and tables another
+    // program left there, killed mid-run): the window opens on them and the bench's instruments are
+    // chosen, nothing of the set-up written; false when it did not open.
+    virtual bool reopen() = 0;
     // The operator's start of the run (its questions about the table answered no: keep it); whether the
     // run is on. A test's information dialog gets `whileInformationOpen` run before its Done, when set.
     virtual bool begin(RunKind kind) = 0;
