@@ -182,6 +182,7 @@ TEST_F(CondGrids, ChoicesMadeBeforeAStartAreThoseOfTheNextProgramStart) {
     choose(w, 1, meter);
     choose(w, 3, "CLAMP1");
     store().TestMethod = 0;
+    dialogs.whenText("the modulation is off").answer(vbYes);
     dialogs.queueAnswer(vbOK);  // whatever the START meets (no driver program here)
     w.button("cmdExec")->click();
     QApplication::processEvents();
