@@ -8,6 +8,7 @@
 #include "platform/files/fileio.h"
 #include "platform/forms/clock.h"
 #include "tests/runbenches/runbench.h"
+#include "tests/support/reporttimes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@
 
 namespace tarvo::runcore::testing {
 namespace {
+
+using testsupport::ReportTimes;
+using testsupport::timesIn;
 
 using runbenches::App;
 using runbenches::RunBench;
@@ -99,29 +103,6 @@ const NoteCase kNoteCases[] = {
 INSTANTIATE_TEST_SUITE_P(Apps, NoteInAPause, ::testing::ValuesIn(kNoteCases),
                          [](const ::testing::TestParamInfo<NoteCase>& i) { return std::string(i.param.name); });
 
-
-// The times of day a report's blocks state from its last header on: each event block's ("Event log n1 - Time:
-// 12:34:56"), then its end block's, in the order they stand.
-struct ReportTimes {
-    QStringList events;
-    QString end;
-    bool endLast = false;  // the end block stands after every event block
-};
-ReportTimes timesIn(const QString& report) {
-    static const QRegularExpression event(QStringLiteral("Event log n\\d+ - Time: (\\d\\d:\\d\\d:\\d\\d)"));
-    static const QRegularExpression end(QStringLiteral("End Test - Time: (\\d\\d:\\d\\d:\\d\\d)"));
-    ReportTimes t;
-    qsizetype lastEvent = -1;
-    for (auto m = event.globalMatch(report); m.hasNext();) {
-        const QRegularExpressionMatch one = m.next();
-        t.events << one.captured(1);
-        lastEvent = one.capturedStart();
-    }
-    const QRegularExpressionMatch e = end.match(report);
-    t.end = e.captured(1);
-    t.endLast = e.hasMatch() && e.capturedStart() > lastEvent;
-    return t;
-}
 
 // The operator's Abort Test in a pause, a note typed in its log; the end of the run, once its RF is off, shows
 // its "Test Finished" box, and the operator, some seconds on, presses the log's Save: there is no log to

@@ -32,6 +32,7 @@
 #include "tests/support/eutchannels.h"
 #include "tests/support/fieldatboxes.h"
 #include "tests/support/killbeforerename.h"
+#include "tests/support/reporttimes.h"
 #include "tests/support/wholerunbench.h"
 
 #include "testbench/benchmodel/benchfile.h"
@@ -69,6 +70,8 @@ using runbenches::appName;
 using runbenches::RunBench;
 using runbenches::RunKind;
 using testsupport::FieldAtBoxes;
+using testsupport::ReportTimes;
+using testsupport::timesIn;
 
 // ---- promises the tree does not keep yet ---------------------------------------------------------------
 // While one of these is false, a row that finds that promise broken is skipped ("needs: ...") after all
@@ -1804,28 +1807,6 @@ const StopCase kStopCases[] = {
 
 QString mhzText(float mhz) { return QString::number(double(mhz), 'f', 3) + QStringLiteral(" MHz"); }
 
-// The times of day a report's blocks state, in the order they stand: each event block's ("Event log n1 - Time:
-// 12:34:56"), and its end block's, with whether that stands after every event block.
-struct ReportTimes {
-    QStringList events;
-    QString end;
-    bool endLast = false;
-};
-ReportTimes timesIn(const QString& report) {
-    static const QRegularExpression event(QStringLiteral("Event log n\\d+ - Time: (\\d\\d:\\d\\d:\\d\\d)"));
-    static const QRegularExpression end(QStringLiteral("End Test - Time: (\\d\\d:\\d\\d:\\d\\d)"));
-    ReportTimes t;
-    qsizetype lastEvent = -1;
-    for (auto m = event.globalMatch(report); m.hasNext();) {
-        const QRegularExpressionMatch one = m.next();
-        t.events << one.captured(1);
-        lastEvent = one.capturedStart();
-    }
-    const QRegularExpressionMatch e = end.match(report);
-    t.end = e.captured(1);
-    t.endLast = e.hasMatch() && e.capturedStart() > lastEvent;
-    return t;
-}
 
 class KilledAtAnyMoment : public KilledProgram, public ::testing::WithParamInterface<StopCase> {
 protected:
