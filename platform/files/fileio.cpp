@@ -121,11 +121,24 @@ private:
     int fd_;
 };
 
+// The temporary's name with its six X's for mkstemp, in the bytes the file system sees: ".<name>.tmp-XXXXXX",
+// the name cut short (at a whole letter) where the whole would be longer than a folder takes. A file whose
+// name leaves no room for the 12 bytes (a title an earlier version took) is still written whole.
+QByteArray temporaryPatternFor(const QString& fileName) {
+    const QByteArray whole = nativePath(temporaryNameOf(fileName));
+    if (whole.size() <= MostNameBytes) return whole;
+    const QByteArray end = nativePath(temporaryNameOf(QString()));  // ".<>.tmp-XXXXXX" less the name
+    QString shortened = fileName;
+    while (!shortened.isEmpty() && nativePath(shortened).size() + end.size() > MostNameBytes)
+        shortened.chop(shortened.size() > 1 && shortened.back().isLowSurrogate() ? 2 : 1);
+    return nativePath(temporaryNameOf(shortened));
+}
+
 // A new temporary of the writer's own pattern in the folder, as mkstemp makes one but relative to the
 // folder's descriptor: never a name that was there (O_EXCL), never through a link.
 Descriptor makeTemporaryIn(int folder, const QString& fileName, QByteArray* name) {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const QByteArray pattern = nativePath(temporaryNameOf(fileName));
+    const QByteArray pattern = temporaryPatternFor(fileName);
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray tried = pattern;
         for (qsizetype i = tried.size() - 6; i < tried.size(); ++i)
@@ -157,6 +170,10 @@ Temporary temporaryBeside(const QString& path, Links links, FileError* err) {
     Temporary t;
     t.place = fileFolderOf(path, links, err);
     if (!t.place.open()) return t;
+    if (t.place.name.size() > MostNameBytes) {  // its temporary would be made, the rename would fail
+        report(err, fileErrorFromErrno(ENAMETOOLONG));
+        return t;
+    }
     const int folder = t.place.fd();
     const char* name = t.place.name.constData();
     t.exists = ::fstatat(folder, name, &t.existing, t.place.refusesLinks ? AT_SYMLINK_NOFOLLOW : 0) == 0;
@@ -223,6 +240,12 @@ FileError fileErrorFromErrno(int errnoValue) {
         case ENOENT:
         case ENOTDIR: return makeFileError(ErrPathNotFound);
         case EIO: return makeFileError(ErrDeviceIO);
+        case ENAMETOOLONG: {
+            FileError e = makeFileError(ErrPathFileAccess);
+            e.description += QStringLiteral(": the file's name is longer than the file system takes (%1 bytes)")
+                                 .arg(MostNameBytes);
+            return e;
+        }
         default: return makeFileError(ErrPathFileAccess);
     }
 }

@@ -75,8 +75,10 @@ LeftTemporaries removeLeftTemporaries(const QString& folder);
 QString temporaryNameOf(const QString& fileName);
 // The most bytes a name in a folder has on the file systems the program writes to (NAME_MAX).
 constexpr int MostNameBytes = 255;
-// Whether a file of this name can be written whole: its temporary's name, in the bytes the file system
-// sees, is at most MostNameBytes.
+// Whether a name leaves its temporary the whole name above, at most MostNameBytes in the bytes the file
+// system sees. The names the program makes itself (a title's files, a report kept aside) keep to it, as
+// every earlier version's did; a longer name a lab already has is written whole all the same, through a
+// temporary whose name is cut short.
 bool nameFitsWholeWrite(const QString& fileName);
 
 // What a probe of a folder writes: a page.

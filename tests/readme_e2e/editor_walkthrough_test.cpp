@@ -116,5 +116,49 @@ TEST_F(EditorWalkthrough, ANoteTypedIntoTheReportIsSavedAndInItsPdf) {
     EXPECT_TRUE(boxes.unnamed().isEmpty()) << boxes.unnamed().join(" | ").toStdString();
 }
 
+// A report an earlier version wrote under a title of 240 bytes, the most a folder takes less its ".pdf": the
+// editor saves it back and makes its PDF report, both written whole through temporaries of shorter names.
+TEST_F(EditorWalkthrough, AReportWithTheLongestTitleIsSavedAndMadeAPdf) {
+    const QString title = QString(236, QLatin1Char('T')) + QStringLiteral(" end");
+    const QString report = QStringLiteral("Reports/") + title + QStringLiteral(".txt");
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Reports"))));
+    {
+        QFile f(path(report));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << "the file system takes the name";
+        f.write("Test title: " + title.toLatin1() + "\r\nOperator: A. Tester\r\n");
+    }
+    const QByteArray before = fileBytes(report);
+    open();  // the launcher, with its toolbar; then the radiated window closed, as the walkthrough has it
+    boxes.answer(QStringLiteral("want to EXIT"), vbOK);
+    ASSERT_TRUE(clickButton(*window, QStringLiteral("Exit")));
+    settle();
+    window = nullptr;
+    ASSERT_TRUE(clickToolButton(*launcher, QStringLiteral("TBMain"), QStringLiteral("Reports editor")));
+    Form* editor = launcher->childWindow(QStringLiteral("EditorUi"));
+    ASSERT_NE(editor, nullptr);
+    dialogs.queueFile(path(report));
+    ASSERT_TRUE(chooseMenu(*editor, QStringLiteral("File"), QStringLiteral("Open")));
+    QTextEdit* text = editor->richText(QStringLiteral("tbEditor"))->editor();
+    text->setFocus();
+    QTextCursor end = text->textCursor();
+    end.movePosition(QTextCursor::End);
+    text->setTextCursor(end);
+    QTest::keyClicks(text, QStringLiteral("Checked."));
+    ASSERT_TRUE(chooseMenu(*editor, QStringLiteral("File"), QStringLiteral("Save")));
+    EXPECT_EQ(fileBytes(report), before + "Checked.") << boxes.all().toStdString();
+
+    boxes.answer(QStringLiteral("The PDF report is saved as"));
+    ASSERT_TRUE(chooseMenu(*editor, QStringLiteral("File"), QStringLiteral("PDF report")));
+    shell::waitForPdfReport();
+    QApplication::processEvents();
+    const QString pdf = QStringLiteral("Reports/") + title + QStringLiteral(".pdf");
+    EXPECT_EQ(boxes.shown(QStringLiteral("The PDF report is saved as ") + path(pdf)), 1) << boxes.all().toStdString();
+    EXPECT_GT(sizeOf(pdf), 0);
+    EXPECT_TRUE(boxes.unnamed().isEmpty()) << boxes.unnamed().join(" | ").toStdString();
+    EXPECT_TRUE(QDir(path(QStringLiteral("Reports"))).entryList({QStringLiteral(".*.tmp-*")}, QDir::Files | QDir::Hidden).isEmpty());
+    ASSERT_TRUE(chooseMenu(*editor, QStringLiteral("File"), QStringLiteral("Exit")));
+    settle();
+}
+
 }  // namespace
 }  // namespace tarvo::radiated::e2e

@@ -406,9 +406,10 @@ TEST_F(files_Io, WriteIntoAReadOnlyFolderIsPermissionDenied) {
 
 // Whether a file can be written whole is found without touching it: a page written under its temporary
 // name in its folder, flushed and removed. A folder with room says yes and is left as it was; a full one
-// (61), a read-only one (70, also for root), a name the file system does not take with its temporary's 12
-// more bytes (75) and a missing folder (76) say no with the error the write would meet, and the write does
-// meet it.
+// (61), a read-only one (70, also for root), a name longer than the file system takes (75, saying so) and
+// a missing folder (76) say no with the error the write would meet, and the write does meet it. A name with
+// no room left for its temporary's 12 more bytes (a title an earlier version took) is written whole all the
+// same.
 TEST_F(files_Io, AFileThatCannotBeWrittenIsFoundBeforeItIsWritten) {
     using Kind = tarvo::testbench::SmallFolder::Kind;
     struct Case {
@@ -416,6 +417,7 @@ TEST_F(files_Io, AFileThatCannotBeWrittenIsFoundBeforeItIsWritten) {
         std::optional<Kind> folder;  // none: the test's own folder
         QString file;
         int number;  // 0: it can be written
+        bool leavesRoom = true;  // room for the temporary's whole name (nameFitsWholeWrite)
     };
     const Case cases[] = {
         {"room", std::nullopt, QStringLiteral("RAD1.txt"), 0},
@@ -423,7 +425,11 @@ TEST_F(files_Io, AFileThatCannotBeWrittenIsFoundBeforeItIsWritten) {
         {"full", Kind::Full, QStringLiteral("RAD1.txt"), 61},
         {"read-only", Kind::ReadOnly, QStringLiteral("RAD1.txt"), 70},
         {"the longest name", std::nullopt, QString(MostNameBytes - 12, QLatin1Char('n')), 0},
-        {"one byte more", std::nullopt, QString(MostNameBytes - 11, QLatin1Char('n')), 75},
+        {"one byte more", std::nullopt, QString(MostNameBytes - 11, QLatin1Char('n')), 0, false},
+        {"the most a folder takes", std::nullopt, QString(MostNameBytes, QLatin1Char('n')), 0, false},
+        {"accented, cut at a whole letter", std::nullopt,
+         QString((MostNameBytes - 5) / 2, QChar(0xe9)) + QStringLiteral(".txt"), 0, false},
+        {"one byte more than a folder takes", std::nullopt, QString(MostNameBytes + 1, QLatin1Char('n')), 75, false},
         {"no folder", std::nullopt, QStringLiteral("Missing/RAD1.txt"), 76},
     };
     for (const Case& c : cases) {
@@ -447,10 +453,18 @@ TEST_F(files_Io, AFileThatCannotBeWrittenIsFoundBeforeItIsWritten) {
         EXPECT_EQ(err.number, c.number) << err.text().toStdString();
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before) << "the folder as it was";
         EXPECT_EQ(contentOf(folder + QStringLiteral("/RAD1.txt")), "old");
-        EXPECT_EQ(nameFitsWholeWrite(QFileInfo(target).fileName()), c.number != 75);
+        if (c.number == 75) {
+            EXPECT_TRUE(err.text().contains("longer than the file system takes")) << err.text().toStdString();
+        }
+        EXPECT_EQ(nameFitsWholeWrite(QFileInfo(target).fileName()), c.leavesRoom);
         FileError written;
         EXPECT_EQ(writeFileWhole(target, "new", &written), c.number == 0);
         EXPECT_EQ(written.number, c.number) << "the write meets what was found";
+        if (c.number == 0) {
+            EXPECT_EQ(contentOf(target), QByteArray("new"));
+            EXPECT_TRUE(QDir(folder).entryList({QStringLiteral(".*.tmp-*")}, QDir::Files | QDir::Hidden).isEmpty())
+                << "no temporary left";
+        }
         small.reset();
         ASSERT_TRUE(QDir(folder).removeRecursively());
     }
