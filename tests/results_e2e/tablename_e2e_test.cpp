@@ -4,6 +4,10 @@
 // the new table's, and its facts name that file and the calibration that made it. Two files that one name
 // answers ("tabc_10.fct" beside "tabc_10.FCT") are refused with one box naming both wherever the name is
 // kept, chosen, saved or calibrated under: RF never on, neither file touched, the settings' table as it was.
+// A name typed into a calibration's name box (the box left by the window's own focus events) is the
+// calibration's: aborted before its first point, START offers the lab's table and sends its levels, never the
+// table not made nor the older table of the name. A calibration beside its table's case twin ("MATRIX.FAC"
+// and "matrix.fac") writes the file of its exact name, and the next test runs on it.
 #include "model/calhistory.h"
 #include "model/leveltables.h"
 #include "model/results.h"
@@ -137,13 +141,13 @@ protected:
 
 using ACalibrationNamedWithItsExtension = TableNameBench<Calibrated>;
 
-// The bench's calibration of its table, named "<name>.<EXT>" in the table-name box as the operator types it, the
-// older table of the name present with every level 12 dB under the bench's. The calibration writes the
-// table of the name (its overwrite question answered yes) and keeps no table of the name with the extension
-// twice; the settings name it without its extension. The test that follows takes it (kept at START where the
-// calibration leaves its name in the settings, else chosen at START by the name as typed): every level it
-// sent is the new table's at its frequency, and its facts name the file, the calibration that made it and
-// that calibration's report.
+// The bench's calibration of its table, named "<name>.<EXT>" in the table-name box as the operator types it
+// (its "..." dialog proposing "<name>.<Ext>", the extension once), the older table of the name present with
+// every level 12 dB under the bench's. The calibration writes the table of the name (its overwrite question
+// answered yes) and keeps no table of the name with the extension twice; the settings name it without its
+// extension. The test that follows takes it (kept at START where the calibration leaves its name in the
+// settings, else chosen at START by the name as typed): every level it sent is the new table's at its
+// frequency, and its facts name the file, the calibration that made it and that calibration's report.
 TEST_P(ACalibrationNamedWithItsExtension, MakesTheTableTheNextTestRunsOnAndItsFactsName) {
     RunBench& b = *bench_;
     const QString oldTable = files::programPath(b.useStartFile(RunKind::Calibration));
@@ -167,6 +171,13 @@ TEST_P(ACalibrationNamedWithItsExtension, MakesTheTableTheNextTestRunsOnAndItsFa
     ASSERT_NE(box, nullptr);
     box->setText(typed);
     w.runLostFocus(QStringLiteral("tbMakeFile"));
+    // its "..." dialog (cancelled) proposes the table Start Cal makes: the name with the extension once
+    b.boxes().whenTitle(QStringLiteral("Save FILE TABLE as")).cancel().times(1);
+    b.boxes().whenText(QStringLiteral("No File table name selected")).answer(vbOK).times(1);
+    w.runClick(QStringLiteral("cmdMakeFile"));
+    ASSERT_FALSE(b.boxes().recordsOf(QStringLiteral("Save")).isEmpty()) << boxes();
+    EXPECT_EQ(b.boxes().recordsOf(QStringLiteral("Save")).last().defaultText.toUpper(), typed.toUpper());
+    EXPECT_EQ(box->text(), typed);
     b.boxes().whenText(QStringLiteral("allready exists")).answer(app == App::Automotive ? vbYes : vbOK);
     w.runClick(QStringLiteral("cmdMakeExec"));
     ASSERT_FALSE(b.idle()) << boxes();

@@ -1,10 +1,10 @@
 // A calibration killed (SIGKILL, as a crash or a power cut ends the program) before its first point (its name
 // typed into the window's name box, or the one the window proposed), mid-sweep, or once its table is written
-// and before its end, then the program started again on what the kill left: the
-// window opens on the lab's settings as they were before the calibration (their table and their modulation),
-// with the calibration's table in their place only once it was written, and its next START offers that
-// table, never one the calibration did not make, and no "Warning, the modulation is off."; the conducted
-// test that follows runs with the lab's modulation and its PDF says so.
+// and before its end, then the program started again on what the kill left: the window opens on the lab's
+// settings as they were before the calibration (their table and their modulation), with the calibration's
+// table in their place only once it was written, and its next START offers that table, never one the
+// calibration did not make, and no "Warning, the modulation is off."; the conducted test that follows runs
+// with the lab's modulation and its PDF says so.
 //
 // The calibration runs in a process of its own (this program's DISABLED_ case, on a bench of its own whose
 // programs outlive it); the next start is this process's window on its own bench, given the settings files
