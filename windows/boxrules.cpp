@@ -3,6 +3,7 @@
 #include "model/levelling.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
+#include "model/tablenames.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/dialogs.h"
 #include "windows/boxtext.h"
@@ -165,18 +166,17 @@ void storeAmplifierName(Form& window, model::DisplaySetting& display) {
     display.AmplifierName.set(name);
 }
 
-void storeTableName(const Form& window, model::TestSettings& settings, const QString& ext) {
+void checkTypedTableName(const Form& window, const QString& ext) {
     auto* box = window.textBox(QStringLiteral("tbMakeFile"));
-    if (!box) return;
-    // a table name is a file name in the table folder, kept in the settings as it is, without its extension
-    const QString typed = box->text();
-    if (typed.trimmed().isEmpty()) {
-        settings.TableName.set(typed);
-        return;
-    }
-    const QString name = model::acceptTypedTableName(typed, ext);
-    if (name.isEmpty()) return;
-    settings.TableName.set(name == typed.trimmed() ? typed : name);
+    if (!box || box->text().trimmed().isEmpty()) return;
+    // the refusal told now, as at Start Cal; the name itself is the calibration's, read there
+    model::acceptTypedTableName(box->text(), ext);
+}
+
+QString proposedTableFile(const Form& window, const QString& ext) {
+    auto* box = window.textBox(QStringLiteral("tbMakeFile"));
+    const QString typed = box ? box->text().trimmed() : QString();
+    return model::tableFileName(model::tableNameOf(typed, ext), ext);
 }
 
 bool takeChosenTableName(Form& window, const QString& name) {

@@ -132,9 +132,14 @@ bool isStepFrequency(float mhz);
 // into the label lbAmpliGain and into the display record's amplifier name.
 void storeAmplifierName(Form& window, model::DisplaySetting& display);
 // The table-name box tbMakeFile left: a name that would leave the table folder, or that the settings cannot
-// keep, is refused with its message and nothing changes; any other name (an empty one too) becomes the
-// settings' table name, a name typed with the extension `ext` of the window's tables taken without it.
-void storeTableName(const Form& window, model::TestSettings& settings, const QString& ext);
+// keep, is refused with its message. A name typed touches nothing else: the settings keep naming the lab's
+// table until the calibration's start reads the box and its table of the name is written
+// (runcore/labsettings.h), so a calibration aborted or killed before then leaves the lab's table in use.
+void checkTypedTableName(const Form& window, const QString& ext);
+// The file a calibration's "..." save dialog proposes: the name in tbMakeFile as Start Cal takes it (trimmed,
+// without the extension `ext` typed in either case) with `ext` as the dialog spells it ("CAL4.FAC" in the
+// box proposes "CAL4.Fac" for the extension "Fac").
+QString proposedTableFile(const Form& window, const QString& ext);
 // The name a calibration's "..." save dialog gave (without extension) into the table-name box tbMakeFile,
 // trimmed and followed by two blanks. Refused, the box as it was: the name the box already shows (its first
 // eight letters, "Files cannot have the same name"), or one the settings cannot keep (the reason told where

@@ -117,12 +117,15 @@ TEST_F(AutomotiveWindowTest, automotive_TextBoxesAndTheStartDelay) {
     EXPECT_TRUE(dialogs.last().text.contains("it is 60 characters long in the settings file, which holds 50"))
         << dialogs.last().text.toStdString();
     EXPECT_EQ(settings().TableName.trimmed(), "None");
+    // a name taken is the calibration's, read at its Start Cal: the settings keep naming the lab's table
+    const int told = dialogs.count();
     enterAndLeave(w, "tbMakeFile", QString(50, 'T'));
-    EXPECT_EQ(settings().TableName.value(), QString(50, 'T'));
+    EXPECT_EQ(dialogs.count(), told);
+    EXPECT_EQ(settings().TableName.trimmed(), "None");
     // a table name is a file in the table folder: no folder parts
     enterAndLeave(w, "tbMakeFile", "../x");
     EXPECT_TRUE(dialogs.last().text.contains("name not valid"));
-    EXPECT_EQ(settings().TableName.value(), QString(50, 'T'));
+    EXPECT_EQ(settings().TableName.trimmed(), "None");
 
     struct DelayCase {
         const char* typed;

@@ -175,8 +175,7 @@ void SettingsEntries::amplifierName() {
 }
 
 void SettingsEntries::tableName() {
-    windows::storeTableName(w_, settings(),
-                            model::tableExtension(model::App::Automotive, store().AutoDisplay.autoOption()));
+    windows::checkTypedTableName(w_, model::tableExtension(model::App::Automotive, store().AutoDisplay.autoOption()));
 }
 
 void SettingsEntries::cbLimitChoose() {

@@ -472,7 +472,6 @@ void TableEditor::offerComment() {
 
 void TableEditor::cmdMakeFileClick() {
     const QString ext = store().TableExt;
-    auto* name = w_.textBox(QStringLiteral("tbMakeFile"));
     CommonDialog& d = w_.commonDialog();
     d.DialogTitle = QStringLiteral("Save FILE TABLE as");
     d.InitDir = calibrationsFolder();
@@ -481,7 +480,7 @@ void TableEditor::cmdMakeFileClick() {
     d.FilterIndex = 1;
     d.Flags = cdlOFNOverwritePrompt | cdlOFNCreatePrompt;
     d.DefaultExt = ext;
-    d.FileName = name->text() + QLatin1Char('.') + ext;
+    d.FileName = windows::proposedTableFile(w_, ext);
     const bool chosen = d.ShowSave();
     const QString stem = chosen ? model::tableNameOf(d.FileName, ext).trimmed() : QString();
     if (stem.isEmpty()) {

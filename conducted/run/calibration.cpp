@@ -54,7 +54,7 @@ QString Calibration::askTableFileName(const QString& proposed) {
 }
 
 void Calibration::makeFileClick() {
-    const QString name = askTableFileName(textOf(w_, "tbMakeFile") + QStringLiteral(".Fct"));
+    const QString name = askTableFileName(windows::proposedTableFile(w_, QStringLiteral("Fct")));
     if (name.trimmed().isEmpty()) {
         MsgBox(QStringLiteral("No File table name selected."), vbInformation, DefaultMsgTitle);
         return;

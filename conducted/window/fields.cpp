@@ -95,7 +95,7 @@ Fields::Fields(WirixMainUi& w) : w_(w) {
                                      .keepsRefusedText()
                                      .then(couplingLabel("tbRevCoupling", "lbRevCoupling")))),
         BoxRule("tbAmpliGain").lostFocus([&w](int) { windows::storeAmplifierName(w, display()); }),
-        BoxRule("tbMakeFile").lostFocus([&w](int) { windows::storeTableName(w, settings(), model::CondTableExt); }),
+        BoxRule("tbMakeFile").lostFocus([&w](int) { windows::checkTypedTableName(w, model::CondTableExt); }),
         BoxRule("tbStartDelay").noFocusSelection().lostFocus([&w](int) {
             windows::validateStartDelay(w, QStringLiteral("tbStartDelay"), -1, {-1});
         }),

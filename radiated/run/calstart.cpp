@@ -261,7 +261,7 @@ void CalibrationStart::cmdMakeFileClick() {
     d.DialogTitle = QStringLiteral("Save FILE TABLE as");
     d.Flags = cdlOFNOverwritePrompt | cdlOFNCreatePrompt;
     d.DefaultExt = QStringLiteral("Fac");
-    d.FileName = w_.text(QStringLiteral("tbMakeFile")) + QStringLiteral(".Fac");
+    d.FileName = windows::proposedTableFile(w_, QStringLiteral("Fac"));
     if (!d.ShowSave()) return;
     const QString name = model::tableNameOf(d.FileTitle, model::RadTableExt).trimmed();
     if (name.isEmpty()) return;

@@ -351,7 +351,7 @@ TEST_F(RadTableTest, LoadTableFileWithAnEmptyNameBoxTakesTheChosenTable) {
     writeTable("T6.FAC", 100, 900, 1, true, 10);
     AerixMainUi& w = open();
     typeAndLeave(w, "tbMakeFile", "", "tbFreqStart");
-    ASSERT_EQ(store().RadSettings.TableName.value().trimmed(), "");
+    ASSERT_EQ(text(w, "tbMakeFile"), "");
     dialogs.queueFile(QStringLiteral("T6.FAC"));
     dialogs.queueAnswer(vbNo);
     EXPECT_TRUE(w.loadTableFile(true));

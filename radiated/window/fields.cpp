@@ -74,7 +74,7 @@ Fields::Fields(AerixMainUi& w) : w_(w) {
         BoxRule("tbFwdCoupling").lostFocus([this](int) { forwardCoupling(); }),
         BoxRule("tbRevCoupling").lostFocus([this](int) { reverseCoupling(); }),
         BoxRule("tbAmpliGain").lostFocus([&w](int) { windows::storeAmplifierName(w, display()); }),
-        BoxRule("tbMakeFile").lostFocus([&w](int) { windows::storeTableName(w, settings(), model::RadTableExt); }),
+        BoxRule("tbMakeFile").lostFocus([&w](int) { windows::checkTypedTableName(w, model::RadTableExt); }),
         BoxRule("tbDistance").lostFocus([this](int) { distance(); }),
         BoxRule("tbStartDelay").noFocusSelection().lostFocus([&w](int index) {
             windows::validateStartDelay(w, QStringLiteral("tbStartDelay"), index, {0, 1});

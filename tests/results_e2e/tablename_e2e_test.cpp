@@ -4,6 +4,10 @@
 // the new table's, and its facts name that file and the calibration that made it. Two files that one name
 // answers ("tabc_10.fct" beside "tabc_10.FCT") are refused with one box naming both wherever the name is
 // kept, chosen, saved or calibrated under: RF never on, neither file touched, the settings' table as it was.
+// A name typed into a calibration's name box (the box left by the window's own focus events) is the
+// calibration's: aborted before its first point, START offers the lab's table and sends its levels, never the
+// table not made nor the older table of the name. A calibration beside its table's case twin ("MATRIX.FAC"
+// and "matrix.fac") writes the file of its exact name, and the next test runs on it.
 #include "model/calhistory.h"
 #include "model/leveltables.h"
 #include "model/results.h"
@@ -106,7 +110,10 @@ struct Calibrated {
 };
 
 App appOf(App app) { return app; }
-App appOf(const Calibrated& c) { return c.app; }
+template <class Case>
+App appOf(const Case& c) {
+    return c.app;
+}
 
 // A table of cases, each on a fresh bench of its application.
 template <class Param>
@@ -134,13 +141,13 @@ protected:
 
 using ACalibrationNamedWithItsExtension = TableNameBench<Calibrated>;
 
-// The bench's calibration of its table, named "<name>.<EXT>" in the table-name box as the operator types it, the
-// older table of the name present with every level 12 dB under the bench's. The calibration writes the
-// table of the name (its overwrite question answered yes) and keeps no table of the name with the extension
-// twice; the settings name it without its extension. The test that follows takes it (kept at START where the
-// calibration leaves its name in the settings, else chosen at START by the name as typed): every level it
-// sent is the new table's at its frequency, and its facts name the file, the calibration that made it and
-// that calibration's report.
+// The bench's calibration of its table, named "<name>.<EXT>" in the table-name box as the operator types it
+// (its "..." dialog proposing "<name>.<Ext>", the extension once), the older table of the name present with
+// every level 12 dB under the bench's. The calibration writes the table of the name (its overwrite question
+// answered yes) and keeps no table of the name with the extension twice; the settings name it without its
+// extension. The test that follows takes it (kept at START where the calibration leaves its name in the
+// settings, else chosen at START by the name as typed): every level it sent is the new table's at its
+// frequency, and its facts name the file, the calibration that made it and that calibration's report.
 TEST_P(ACalibrationNamedWithItsExtension, MakesTheTableTheNextTestRunsOnAndItsFactsName) {
     RunBench& b = *bench_;
     const QString oldTable = files::programPath(b.useStartFile(RunKind::Calibration));
@@ -164,6 +171,13 @@ TEST_P(ACalibrationNamedWithItsExtension, MakesTheTableTheNextTestRunsOnAndItsFa
     ASSERT_NE(box, nullptr);
     box->setText(typed);
     w.runLostFocus(QStringLiteral("tbMakeFile"));
+    // its "..." dialog (cancelled) proposes the table Start Cal makes: the name with the extension once
+    b.boxes().whenTitle(QStringLiteral("Save FILE TABLE as")).cancel().times(1);
+    b.boxes().whenText(QStringLiteral("No File table name selected")).answer(vbOK).times(1);
+    w.runClick(QStringLiteral("cmdMakeFile"));
+    ASSERT_FALSE(b.boxes().recordsOf(QStringLiteral("Save")).isEmpty()) << boxes();
+    EXPECT_EQ(b.boxes().recordsOf(QStringLiteral("Save")).last().defaultText.toUpper(), typed.toUpper());
+    EXPECT_EQ(box->text(), typed);
     b.boxes().whenText(QStringLiteral("allready exists")).answer(app == App::Automotive ? vbYes : vbOK);
     w.runClick(QStringLiteral("cmdMakeExec"));
     ASSERT_FALSE(b.idle()) << boxes();
@@ -301,6 +315,159 @@ TEST_P(TwoFilesOfOneName, AreRefusedWithABoxNamingBothWhereverTheNameIsTaken) {
 INSTANTIATE_TEST_SUITE_P(Applications, TwoFilesOfOneName,
                          ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
                          [](const auto& info) { return std::string(runbenches::appName(info.param)); });
+
+// ---- a name typed, a calibration aborted before its first point ---------------------------------------------
+
+struct Typed {
+    const char* name;
+    App app;
+    bool older;  // the name is an older table's, to be calibrated anew (its overwrite question answered yes)
+};
+
+using ANameTypedForACalibration = TableNameBench<Typed>;
+
+// The lab's table LAB in use (6 dB under the bench's table); the operator types a name for a calibration into
+// the panel's name box and leaves it (the window's own focus events), presses Start Cal and aborts before the
+// first point (no table made of what was measured). The name typed is the calibration's, never the lab's
+// table: START offers LAB (not the table never made, not the older table of the name, 12 dB over LAB's) and
+// sends its levels. The older table is left as it was.
+TEST_P(ANameTypedForACalibration, LeavesTheLabsTableInUseWhenTheCalibrationIsAbortedBeforeItsFirstPoint) {
+    RunBench& b = *bench_;
+    const QFileInfo made(files::programPath(b.useStartFile(RunKind::Calibration)));
+    ASSERT_TRUE(b.open(RunKind::Calibration));
+    const App app = this->app();
+    const QString suffix = QLatin1Char('.') + made.suffix();
+    const QString lab = made.path() + QStringLiteral("/LAB") + suffix;
+    ASSERT_TRUE(QFile::rename(made.filePath(), lab));
+    const TableLevels labLevels = throughTable(app, lab, -6);
+    ASSERT_TRUE(labLevels);
+    settings().TableName.set(QStringLiteral("LAB"));
+    const QString typed = GetParam().older ? QStringLiteral("CAL4") : QStringLiteral("NEWCAL");
+    const QString typedFile = made.path() + QLatin1Char('/') + typed + suffix;
+    if (GetParam().older) {
+        ASSERT_TRUE(QFile::copy(lab, typedFile));
+        ASSERT_TRUE(throughTable(app, typedFile, 12));
+    }
+    const Files before = tablesIn(calibrations());
+
+    b.showCalibrationPanel();
+    ASSERT_TRUE(b.typeTableName(typed)) << "the name box took the name and lost the focus";
+    b.boxes().whenText(QStringLiteral("allready exists")).answer(app == App::Automotive ? vbYes : vbOK);
+    b.boxes().whenText(QStringLiteral("Sure you want ")).answer(vbOK);
+    b.boxes().whenText(QStringLiteral("Make a table anyway?")).answer(vbCancel);
+    b.form().runClick(QStringLiteral("cmdMakeExec"));
+    ASSERT_FALSE(b.idle()) << boxes();
+    ASSERT_EQ(store().PointIndex, 0);
+    EXPECT_EQ(b.messages().filter(QStringLiteral("allready exists")).size(), GetParam().older ? 1 : 0) << boxes();
+    b.form().runClick(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(b.runToRest() && b.idle()) << boxes();
+    EXPECT_EQ(tablesIn(calibrations()).value(typed + suffix), before.value(typed + suffix))
+        << "the table of the name typed";
+
+    const model::TestSettings calibrated = settings();
+    b.chooseTest();
+    settings().StartFreq = calibrated.StartFreq;
+    settings().StopFreq = calibrated.StopFreq;
+    settings().StepPercent = calibrated.StepPercent;
+    settings().StepInPercent = calibrated.StepInPercent;
+    const int from = int(b.messages().size());
+    ASSERT_TRUE(b.begin(RunKind::Test)) << boxes(from);
+    const QStringList told = b.messages().mid(from);
+    EXPECT_EQ(told.filter(QStringLiteral("Selected Calibration Table is \"LAB\"")).size(), 1) << boxes(from);
+    EXPECT_EQ(told.filter(QStringLiteral("TABLE cannot be loaded")).size(), 0) << boxes(from);
+    ASSERT_TRUE(b.runToRest() && b.idle()) << boxes(from);
+    model::RunResults results;
+    const QString report = files::programPath(b.writtenFile(RunKind::Test));
+    ASSERT_TRUE(model::readResultsFile(model::fileBesideReport(report, QStringLiteral("csv")), results)) << boxes();
+    ASSERT_FALSE(results.points().empty());
+    for (const model::ResultPoint& p : results.points()) {
+        ASSERT_FALSE(std::isnan(labLevels(p.freq))) << p.freq << " MHz: the lab's table has no level there";
+        EXPECT_NEAR(p.level, labLevels(p.freq), 0.05) << p.freq << " MHz: the lab's table's level";
+    }
+}
+
+const Typed kTyped[] = {
+    {"RadiatedNewTable", App::Radiated, false},     {"RadiatedOlderTable", App::Radiated, true},
+    {"ConductedNewTable", App::Conducted, false},   {"ConductedOlderTable", App::Conducted, true},
+    {"AutomotiveNewTable", App::Automotive, false}, {"AutomotiveOlderTable", App::Automotive, true},
+};
+INSTANTIATE_TEST_SUITE_P(Applications, ANameTypedForACalibration, ::testing::ValuesIn(kTyped),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a calibration beside its table's case twin -------------------------------------------------------------
+
+struct Twin {
+    const char* name;
+    App app;
+    bool upper;  // the calibration is named in capitals (else in small letters)
+};
+
+using ACalibrationBesideItsTablesCaseTwin = TableNameBench<Twin>;
+
+// The bench's table twice, its name and extension in capitals and in small letters ("MATRIX.FAC" 12 dB under
+// the bench's levels, "matrix.fac" 12 dB over them: two tables a folder copied from another system holds). A
+// calibration named as one of them writes the file of exactly its name; its twin is left as it was, and the
+// next test, its table kept at START, runs on the new table.
+TEST_P(ACalibrationBesideItsTablesCaseTwin, WritesTheFileOfItsExactNameAndTheNextTestRunsOnIt) {
+    RunBench& b = *bench_;
+    const QFileInfo made(files::programPath(b.useStartFile(RunKind::Calibration)));
+    ASSERT_TRUE(b.open(RunKind::Calibration));
+    const App app = this->app();
+    if (app == App::Radiated) settings().CalMethod = 0;  // constant power: the table stays named for the test
+    const QString base = made.completeBaseName(), suffix = made.suffix();
+    const QString upper = base.toUpper() + QLatin1Char('.') + suffix.toUpper();
+    const QString lower = base.toLower() + QLatin1Char('.') + suffix.toLower();
+    const QString folder = made.path() + QLatin1Char('/');
+    ASSERT_TRUE(QFile::rename(made.filePath(), folder + QStringLiteral("twin.tmp")));
+    ASSERT_TRUE(QFile::copy(folder + QStringLiteral("twin.tmp"), folder + upper));
+    ASSERT_TRUE(QFile::rename(folder + QStringLiteral("twin.tmp"), folder + lower));
+    ASSERT_TRUE(throughTable(app, folder + upper, -12));
+    ASSERT_TRUE(throughTable(app, folder + lower, 12));
+    const QString named = GetParam().upper ? upper : lower;
+    const QString twin = GetParam().upper ? lower : upper;
+    const QString name = QFileInfo(named).completeBaseName();
+    const Files before = tablesIn(calibrations());
+    ASSERT_EQ(before.size(), 2) << QStringList(before.keys()).join(" ").toStdString();
+
+    b.showCalibrationPanel();
+    ASSERT_TRUE(b.typeTableName(name));
+    b.boxes().whenText(QStringLiteral("allready exists")).answer(app == App::Automotive ? vbYes : vbOK);
+    b.form().runClick(QStringLiteral("cmdMakeExec"));
+    ASSERT_FALSE(b.idle()) << boxes();
+    ASSERT_TRUE(b.runToRest() && b.idle()) << boxes();
+    const QStringList written = writtenSince(before, tablesIn(calibrations()));
+    ASSERT_EQ(written, QStringList{named}) << written.join(" | ").toStdString() << "\n" << boxes();
+    EXPECT_EQ(tablesIn(calibrations()).value(twin), before.value(twin)) << "the twin " << twin.toStdString();
+    const TableLevels newTable = throughTable(app, folder + named);
+    ASSERT_TRUE(newTable);
+
+    const model::TestSettings calibrated = settings();
+    b.chooseTest();
+    settings().StartFreq = calibrated.StartFreq;
+    settings().StopFreq = calibrated.StopFreq;
+    settings().StepPercent = calibrated.StepPercent;
+    settings().StepInPercent = calibrated.StepInPercent;
+    ASSERT_EQ(settings().TableName.trimmed(), name);
+    const int from = int(b.messages().size());
+    ASSERT_TRUE(b.begin(RunKind::Test)) << boxes(from);
+    ASSERT_TRUE(b.runToRest() && b.idle()) << boxes(from);
+    model::RunResults results;
+    const QString report = files::programPath(b.writtenFile(RunKind::Test));
+    ASSERT_TRUE(model::readResultsFile(model::fileBesideReport(report, QStringLiteral("csv")), results)) << boxes();
+    ASSERT_FALSE(results.points().empty());
+    for (const model::ResultPoint& p : results.points()) {
+        ASSERT_FALSE(std::isnan(newTable(p.freq))) << p.freq << " MHz: the new table has no level there";
+        EXPECT_NEAR(p.level, newTable(p.freq), 0.05) << p.freq << " MHz: the new table's level";
+    }
+}
+
+const Twin kTwins[] = {
+    {"RadiatedInCapitals", App::Radiated, true},     {"RadiatedInSmallLetters", App::Radiated, false},
+    {"ConductedInCapitals", App::Conducted, true},   {"ConductedInSmallLetters", App::Conducted, false},
+    {"AutomotiveInCapitals", App::Automotive, true}, {"AutomotiveInSmallLetters", App::Automotive, false},
+};
+INSTANTIATE_TEST_SUITE_P(Applications, ACalibrationBesideItsTablesCaseTwin, ::testing::ValuesIn(kTwins),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarvo

@@ -1,5 +1,8 @@
 #include "runbench.h"
 
+#include <QApplication>
+#include <QTest>
+
 namespace tarvo::runbenches {
 
 std::unique_ptr<RunBench> makeBench(App app) {
@@ -16,6 +19,45 @@ std::unique_ptr<RunBench> benchOfRun(App app, RunKind kind) {
     b->setUp();
     if (app == App::Radiated && kind == RunKind::Test) b->useStartFile(RunKind::Test);
     return b;
+}
+
+void RunBench::showCalibrationPanel() {
+    Form& w = form();
+    w.tabStrip(QStringLiteral("SSTMain"))->setTab(0);
+    w.option(QStringLiteral("optTable"), 1)->setValue(true);
+    w.runClick(QStringLiteral("optTable"), 1);
+    QApplication::processEvents();
+}
+
+namespace {
+
+// The widget that takes a control's keys and focus.
+QWidget* editorOf(forms::Control* control) {
+    QWidget* widget = control ? control->widget() : nullptr;
+    return widget && widget->focusProxy() ? widget->focusProxy() : widget;
+}
+
+// The operator clicks into the widget: the window it is in active, the focus moved with a mouse's reason.
+bool clickInto(QWidget* widget) {
+    if (!widget) return false;
+    QWidget* top = widget->window();
+    top->activateWindow();
+    if (!QTest::qWaitForWindowActive(top)) return false;
+    widget->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    return QApplication::focusWidget() == widget;
+}
+
+}  // namespace
+
+bool RunBench::typeTableName(const QString& name) {
+    Form& w = form();
+    QWidget* box = editorOf(w.find(QStringLiteral("tbMakeFile")));
+    if (!clickInto(box)) return false;
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, name);
+    if (!clickInto(editorOf(w.find(QStringLiteral("tbMakeComment"))))) return false;
+    return w.textBox(QStringLiteral("tbMakeFile"))->text() == name;
 }
 
 const char* appName(App app) {

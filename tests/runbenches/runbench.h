@@ -71,6 +71,13 @@ public:
     // The operator turns the window from its calibration to its test (the test's tab or method), as
     // begin(RunKind::Test) then starts it.
     virtual void chooseTest() {}
+    // The operator opens the calibration panel (the table tab, "Make automatic table", where a window proposes
+    // its table's name).
+    void showCalibrationPanel();
+    // The operator clicks into the panel's table-name box, types `name` over its text and clicks into the
+    // comment box: the window's own focus events, so the box's LostFocus runs as a lab's typing runs it.
+    // False when the box did not take the focus, or did not lose it.
+    bool typeTableName(const QString& name);
     // Runs the window's timers until the run has measured `points` points, or is over.
     virtual bool runToPoint(int points) = 0;
     // Runs the window's timers until the run is at rest, idle or paused (false: still on after the bound).

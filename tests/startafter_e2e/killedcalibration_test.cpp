@@ -1,9 +1,10 @@
-// A calibration killed (SIGKILL, as a crash or a power cut ends the program) before its first point, mid-sweep,
-// or once its table is written and before its end, then the program started again on what the kill left: the
-// window opens on the lab's settings as they were before the calibration (their table and their modulation),
-// with the calibration's table in their place only once it was written, and its next START offers that
-// table, never one the calibration did not make, and no "Warning, the modulation is off."; the conducted
-// test that follows runs with the lab's modulation and its PDF says so.
+// A calibration killed (SIGKILL, as a crash or a power cut ends the program) before its first point (its name
+// typed into the window's name box, or the one the window proposed), mid-sweep, or once its table is written
+// and before its end, then the program started again on what the kill left: the window opens on the lab's
+// settings as they were before the calibration (their table and their modulation), with the calibration's
+// table in their place only once it was written, and its next START offers that table, never one the
+// calibration did not make, and no "Warning, the modulation is off."; the conducted test that follows runs
+// with the lab's modulation and its PDF says so.
 //
 // The calibration runs in a process of its own (this program's DISABLED_ case, on a bench of its own whose
 // programs outlive it); the next start is this process's window on its own bench, given the settings files
@@ -53,6 +54,9 @@ struct KillCase {
     // Table selected").
     const char* offered;
     bool nextTest;  // the next test runs to its end: its report's modulation, its PDF's deviations
+    // The calibration's name typed into the window's name box, which the operator then leaves (the window's
+    // own focus events), before Start Cal; else the name the bench put in the box.
+    bool typed = false;
 };
 
 // The table the lab's settings name before the calibration, and the one the calibration makes (the bench's).
@@ -169,6 +173,10 @@ TEST_P(KilledCalibration, DISABLED_CalibratesUntilKilled) {
     out.write((t.folder() + '\n' + t.exchangeFolder() + '\n' + QString::number(t.processGroup()) + '\n').toLocal8Bit());
     out.close();
     ASSERT_TRUE(QFile::rename(handoff + QStringLiteral(".part"), handoff));
+    if (c.typed) {
+        b.showCalibrationPanel();
+        ASSERT_TRUE(b.typeTableName(QFileInfo(madeHere).completeBaseName()));
+    }
 
     if (c.moment == Moment::AfterTable) {
         // killed at the first file put in Reports after the calibration's table
@@ -254,6 +262,10 @@ const KillCase kCases[] = {
     {"AutomotiveBeforeItsFirstPoint", App::Automotive, Moment::BeforeFirstPoint, "LAB", false},
     {"AutomotiveMidSweep", App::Automotive, Moment::MidSweep, "LAB", false},
     {"AutomotiveAfterItsTable", App::Automotive, Moment::AfterTable, "LAB", false},
+    // the name typed into the window's name box before Start Cal is the calibration's, never the lab's table
+    {"RadiatedNamedInItsBoxBeforeItsFirstPoint", App::Radiated, Moment::BeforeFirstPoint, "LAB", false, true},
+    {"ConductedNamedInItsBoxBeforeItsFirstPoint", App::Conducted, Moment::BeforeFirstPoint, "LAB", false, true},
+    {"AutomotiveNamedInItsBoxBeforeItsFirstPoint", App::Automotive, Moment::BeforeFirstPoint, "LAB", false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, KilledCalibration, ::testing::ValuesIn(kCases),

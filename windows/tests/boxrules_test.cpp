@@ -71,14 +71,15 @@ TEST_F(windows_BoxRulesForm, AmplifierNameGoesToBoxLabelAndRecordWithItsFirstCom
 }
 
 // A table's name typed: one that leaves the table folder is refused; one typed with the extension of the
-// window's tables is the table's name without it (the settings never keep the extension, so the table a
-// calibration of the name writes is the one a test of the name opens), counted so against the settings'
-// 50 letters.
+// window's tables is the table's name without it, counted so against the settings' 50 letters, and the
+// calibration's "..." save dialog proposes it with the extension once (so "CAL4.FAC" proposes "CAL4.Fac",
+// the table Start Cal makes of it). Leaving the box touches nothing else: the settings keep naming the lab's
+// table (a calibration aborted before its table is written leaves that table in use).
 TEST_F(windows_BoxRulesForm, TableNameThatLeavesTheTableFolderIsRefused) {
     struct Case {
         QByteArray typed;
         bool refused;
-        QByteArray kept;  // the name the settings keep (trimmed); empty: the typed text trimmed
+        QByteArray name;  // the table's name (trimmed); empty: the typed text trimmed
     };
     const QByteArray name50(50, 'C');
     const Case cases[] = {
@@ -103,16 +104,18 @@ TEST_F(windows_BoxRulesForm, TableNameThatLeavesTheTableFolderIsRefused) {
         settings.TableName.set(QStringLiteral("before"));
         dialogs.clearRecords();
         type("tbMakeFile", QString::fromUtf8(c.typed));
-        storeTableName(*form, settings, model::RadTableExt);
-        const QString kept = !c.kept.isEmpty() ? QString::fromUtf8(c.kept) : QString::fromUtf8(c.typed).trimmed();
-        EXPECT_EQ(settings.TableName.trimmed(), c.refused ? QStringLiteral("before") : kept)
-            << "'" << c.typed.constData() << "'";
+        checkTypedTableName(*form, model::RadTableExt);
+        EXPECT_EQ(settings.TableName.trimmed(), QStringLiteral("before")) << "'" << c.typed.constData() << "'";
         ASSERT_EQ(dialogs.count(QStringLiteral("MsgBox")), c.refused ? 1 : 0) << "'" << c.typed.constData() << "'";
         if (c.refused) {
             const QString said = dialogs.last().text;
             EXPECT_TRUE(said.startsWith(QStringLiteral("Table name")) || said.contains(QStringLiteral("51 characters")))
                 << said.toStdString();
+            continue;
         }
+        const QString name = !c.name.isEmpty() ? QString::fromUtf8(c.name) : QString::fromUtf8(c.typed).trimmed();
+        EXPECT_EQ(proposedTableFile(*form, QStringLiteral("Fac")), name + QStringLiteral(".Fac"))
+            << "'" << c.typed.constData() << "'";
     }
 }
 
