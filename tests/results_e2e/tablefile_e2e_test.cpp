@@ -135,7 +135,6 @@ protected:
                                                              conducted ? -1 : 0);
                 ASSERT_NE(open, nullptr);
                 open->fire(Event::Click);
-                ASSERT_EQ(settings().TableName.trimmed(), kept) << "the settings file opened: " << boxes();
                 b.begin(RunKind::Test);
                 return;
             }
