@@ -313,12 +313,14 @@ void MultiScanDialog::applyModulation(int row, qint16 index, bool takeFocus) {
 void MultiScanDialog::tableChosen(int row) {
     QString name = combo("ComboTable", row)->text();
     if (!name.trimmed().isEmpty()) {
-        // the row's table is the one file its name names in the folder listed: a name typed with its
-        // extension is taken without it, a name two files answer is refused (told)
+        // the row's table is the one file its name names in the folder listed: the list's name of a file
+        // ("Run.FCT" for Run.FCT.FCT), a name typed with its extension ("Run.FCT" for Run.FCT alone); a name two
+        // files answer is refused (told)
         const QString ext = profile_.tableExtension();
-        name = model::acceptTypedTableName(name, ext);
-        if (name.isEmpty() || model::takeTableFile(model::multiScanTableFolder(), name, ext).path.isEmpty())
+        const QString folder = model::multiScanTableFolder();
+        if (model::acceptTypedTableName(name, ext).isEmpty() || model::takeTableFile(folder, name, ext).path.isEmpty())
             return FillTableLists();
+        name = model::keptTableName(folder, name, ext);
     }
     settings().MsTableName[size_t(row)].set(name);
     if (profile_.tableChoice != TableChoice::NameOnly) ShowRowTableStep(name, row);

@@ -333,6 +333,37 @@ bool keepPreviousTable(const QString& tablePath, QString* kept, files::FileError
 
 namespace {
 
+// "cal4.FCT" would be written as the table "CAL4.FCT" there: the operator's yes.
+bool replacingAnotherFileAgreed(const QFileInfo& table, const QString& chosenName) {
+    return MsgBox(QStringLiteral("\"%1\" names the table \"%2\" already in \"%3\" (a name in another letter case "
+                                 "is the same table).\r\nReplace \"%2\"? It is kept in History first.")
+                      .arg(chosenName, table.fileName(), QDir::toNativeSeparators(table.absolutePath())),
+                  vbYesNo | vbExclamation | vbDefaultButton2, DefaultMsgTitle) == vbYes;
+}
+
+}  // namespace
+
+EditorSave saveEditedTable(const QString& tablePath, const QString& chosenName,
+                           const std::function<bool(const QString& path, files::FileError* err)>& write) {
+    const QFileInfo table(files::resolveNoCase(tablePath));
+    if (table.isFile() && table.fileName() != chosenName && !replacingAnotherFileAgreed(table, chosenName))
+        return EditorSave::Declined;
+    QString copy;
+    files::FileError err;
+    if (!keepPreviousTable(tablePath, &copy, &err)) {
+        showFileNotSaved(historyFolderOf(table.absolutePath()), err);
+        return EditorSave::Failed;
+    }
+    if (!write(tablePath, &err)) {
+        if (!copy.isEmpty()) files::removeFile(copy);  // the table is still in its place
+        showFileFailure(err, tablePath);
+        return EditorSave::Failed;
+    }
+    return EditorSave::Saved;
+}
+
+namespace {
+
 template <class T, class Save>
 bool saveKeeping(const QString& tablePath, const T& table, const CalibrationMade& made, QString* kept,
                  files::FileError* err, Save save) {

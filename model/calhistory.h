@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -79,6 +80,16 @@ std::optional<std::vector<TableLevel>> tableLevelsOf(const QString& tablePath);
 // when no calibration of it is recorded). True when there is no table there or it is kept (`kept` names
 // the copy; empty when there was none); false with the error when it could not be kept.
 bool keepPreviousTable(const QString& tablePath, QString* kept, files::FileError* err = nullptr);
+
+// The table editor's Save to `tablePath`, the file the name chosen in its Save dialog (`chosenName`, "cal4.FCT")
+// names in its folder (findTableFile: "CAL4.FCT" where that is there): a table there is written over only once
+// it is kept in History (keepPreviousTable), and, when it is another file than the one chosen, once the
+// operator has answered yes to a question naming both (the file dialog asks about the one chosen). `write`
+// writes the table. Declined: nothing written; Failed: told (the table or its copy that could not be
+// written), the table there as it was and no copy left.
+enum class EditorSave { Saved, Declined, Failed };
+EditorSave saveEditedTable(const QString& tablePath, const QString& chosenName,
+                           const std::function<bool(const QString& path, files::FileError* err)>& write);
 
 // How a calibration that wrote a table ended: it measured its whole sweep (every position), or it was
 // aborted (by the operator, a fault or an exit) and its table holds the points measured so far.

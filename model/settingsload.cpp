@@ -134,8 +134,9 @@ TableNameShown RadTableNameShown(TestSettings& s, RadTable& table) {
         s.TableName.set(QStringLiteral("None"));
         return r;
     }
-    // a name an older version kept with its extension is the table's name without it
-    if (const QString kept = storedTableName(name, RadTableExt); kept != name && !kept.isEmpty()) {
+    // a name an older version kept with its extension is the table's name without it, unless it names a table
+    // of its own ("Run.FCT" for "Run.FCT.FCT")
+    if (const QString kept = keptTableName(tableFolderOf(s), name, RadTableExt); kept != name && !kept.isEmpty()) {
         name = kept;
         s.TableName.set(name);
     }

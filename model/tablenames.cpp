@@ -53,17 +53,38 @@ bool sameTableName(const QString& a, const QString& b, const QString& ext) {
     return tableNameOf(a, ext) == tableNameOf(b, ext);
 }
 
-TableFile findTableFile(const QString& folder, const QString& name, const QString& ext) {
-    const QString kept = storedTableName(name, ext);
-    const QString dir = resolvedFolder(folder);
-    const QString wanted = tableFileName(kept, ext);
+namespace {
+
+// The files of a folder (its entries `entries`) that the table name `name` names: the file of exactly the
+// name with the extension in either case, else every file of the name in another case.
+QStringList filesOfName(const QStringList& entries, const QString& name, const QString& ext) {
+    const QString wanted = tableFileName(name, ext);
     QStringList exact, anyCase;
-    for (const QString& entry : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString& entry : entries) {
         if (entry.compare(wanted, Qt::CaseInsensitive) != 0) continue;
         anyCase << entry;
-        if (entry.startsWith(kept)) exact << entry;  // the name letter for letter, the extension in any case
+        if (entry.startsWith(name)) exact << entry;  // the name letter for letter, the extension in any case
     }
-    QStringList& matching = exact.isEmpty() ? anyCase : exact;
+    return exact.isEmpty() ? anyCase : exact;
+}
+
+}  // namespace
+
+QStringList tableNameReadings(const QString& stored, const QString& ext) {
+    QString kept = stored;
+    kept.remove(QChar(0));
+    kept = kept.trimmed();
+    QStringList readings{kept};
+    const QString older = storedTableName(kept, ext);
+    if (older != kept && !older.isEmpty()) readings << older;
+    return readings;
+}
+
+TableFile findTableFile(const QString& folder, const QString& name, const QString& ext) {
+    const QString dir = resolvedFolder(folder);
+    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QStringList matching;
+    for (const QString& reading : tableNameReadings(name, ext)) matching << filesOfName(entries, reading, ext);
     // in byte order, as the file system names them
     std::sort(matching.begin(), matching.end(),
               [](const QString& a, const QString& b) { return QFile::encodeName(a) < QFile::encodeName(b); });
@@ -73,9 +94,18 @@ TableFile findTableFile(const QString& folder, const QString& name, const QStrin
         return file;
     }
     file.exists = matching.size() == 1;
-    file.name = file.exists ? matching.front() : wanted;
+    file.name = file.exists ? matching.front() : tableFileName(storedTableName(name, ext), ext);
     file.path = dir + file.name;
     return file;
+}
+
+QString keptTableName(const QString& folder, const QString& stored, const QString& ext) {
+    const QStringList readings = tableNameReadings(stored, ext);
+    const TableFile file = findTableFile(folder, stored, ext);
+    if (file.clash()) return readings.front();
+    for (const QString& reading : readings)
+        if (file.exists && file.name.compare(tableFileName(reading, ext), Qt::CaseInsensitive) == 0) return reading;
+    return readings.back();
 }
 
 QString tableFileToWrite(const QString& folder, const QString& name, const QString& ext) {
@@ -86,7 +116,7 @@ QString tableFileToWrite(const QString& folder, const QString& name, const QStri
 
 TableFile takeTableFile(const QString& folder, const QString& name, const QString& ext) {
     const TableFile file = findTableFile(folder, name, ext);
-    if (file.clash()) showTableFilesClash(storedTableName(name, ext), folder, file.clashing);
+    if (file.clash()) showTableFilesClash(tableNameReadings(name, ext).front(), folder, file.clashing);
     return file;
 }
 

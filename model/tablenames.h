@@ -41,10 +41,17 @@ QString tableFileName(const QString& name, const QString& ext);
 // "cal4" do not: a folder may hold a table of each).
 bool sameTableName(const QString& a, const QString& b, const QString& ext);
 
-// The file a table's name names in a folder, the name taken as storedTableName takes it: the file whose
-// name is exactly the name, with the extension in either case (the settings never hold the extension's case,
-// so "Table.fac" and "Table.FAC" are both exactly "Table"); with none, the one file matching in any case. A
-// name that matches two or more files names none of them.
+// The names a settings record's TableName (or a name taken from a file: a dialog's, a plan's, a multi-scan
+// row's) can be a table's: the name itself, NULs and outer blanks dropped ("Run.FCT" for "Run.FCT.FCT"), and,
+// when it ends with the extension `ext` (either case), the name an older version kept with its extension
+// ("Run" for the file "Run.FCT"). One reading, or these two.
+QStringList tableNameReadings(const QString& stored, const QString& ext);
+
+// The file a table's name names in a folder: the files of each of its readings (tableNameReadings), for each
+// the file whose name is exactly the reading with the extension in either case (the settings never hold the
+// extension's case, so "Table.fac" and "Table.FAC" are both exactly "Table"), with none the one file matching
+// in any case. A name that matches two or more files names none of them: "Run.FCT" beside "Run.FCT.FCT" is
+// either, so it is neither (told where it is taken), while "Run.FCT" alone or "Run.FCT.FCT" alone is the one.
 struct TableFile {
     QString path;          // the file; with none there, the file a new table of the name is written as
     QString name;          // its name in the folder ("CAL4.FAC")
@@ -54,6 +61,11 @@ struct TableFile {
     const QString& fileName() const { return name; }
 };
 TableFile findTableFile(const QString& folder, const QString& name, const QString& ext);
+// The name the settings keep for a settings record's TableName `stored` in `folder`: the reading that names
+// the one file there ("CAL4.FAC" of an older version is "CAL4" where CAL4.FAC is; "Run.FCT" stays so where
+// only Run.FCT.FCT is); with none there, storedTableName; a name that matches two files stays as it is, to be
+// refused where it is taken.
+QString keptTableName(const QString& folder, const QString& stored, const QString& ext);
 // The file a table of the name is written as: the one findTableFile finds, else (none there, or a name that
 // matches two files, which its next look-up tells) the name with the extension as the program spells it.
 QString tableFileToWrite(const QString& folder, const QString& name, const QString& ext);

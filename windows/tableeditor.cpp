@@ -1,5 +1,6 @@
 #include "windows/tableeditor.h"
 
+#include "model/calhistory.h"
 #include "model/levelling.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
@@ -58,6 +59,7 @@ ChosenTable TableFileEditor::chooseFile(Choice choice) {
     ChosenTable file;
     file.path = accepted ? d.FileName : QString();
     file.name = QFileInfo(file.path).fileName();
+    file.chosenName = file.name;
     file.folder = folderOfChoice(file.path, file.name);
     if (choice == Choice::Erase || !file.complete()) return file;
     // a table loaded or saved names its folder and itself in the settings: what they cannot keep is refused
@@ -127,9 +129,9 @@ bool TableFileEditor::loadTableFile(bool browse) {
         }
     } else {
         const model::TestSettings& s = settings();
-        const QString stem = model::storedTableName(s.TableName.value(), rules_.extension);
-        file.name = model::tableFileName(stem, rules_.extension);
         file.folder = model::tableFolderOf(s);
+        const QString stem = model::keptTableName(file.folder, s.TableName.value(), rules_.extension);
+        file.name = model::tableFileName(stem, rules_.extension);
         // a name that leaves the table folder names no table
         if (!model::isSafeFileStem(stem)) {
             model::showTableNotLoaded(rules_.notLoadedShowsFolder ? file.folder + file.name : file.name);
@@ -199,12 +201,10 @@ void TableFileEditor::save() {
     }
     const QString stem = model::tableNameOf(file.name, rules_.extension);
     if (!model::acceptFileStem(QStringLiteral("Table"), stem)) return;
-    files::FileError err;
-    if (!rules_.saveTableInUse(file.path, &err)) {
-        // the table in use keeps its name
-        model::showFileFailure(err, file.path);
+    // a table there is asked about when it is another file than the one chosen, and kept in History; the
+    // table in use keeps its name unless it is written
+    if (model::saveEditedTable(file.path, file.chosenName, rules_.saveTableInUse) != model::EditorSave::Saved)
         return;
-    }
     model::TestSettings& s = settings();
     s.TableName.set(stem);
     if (auto* frame = w_.frame(QStringLiteral("frTable"), 1)) frame->setCaption(s.TableName.value());

@@ -22,6 +22,7 @@ namespace tarvo::windows {
 struct ChosenTable {
     QString folder;        // the path up to the file name
     QString name;          // the file name with its extension
+    QString chosenName;    // the file name as the dialog answered it ("cal4.FCT" for the file "CAL4.FCT")
     QString path;          // the whole path
     bool refused = false;  // chosen in a folder the settings cannot keep (told): nothing is taken or written
     // Both a path and a name: the operator chose a file.

@@ -6,6 +6,7 @@
 #include "automotive/window/autodialogs.h"
 #include "automotive/window/parts.h"
 #include "automotive/window/vurizormainui.h"
+#include "model/calhistory.h"
 #include "model/levelling.h"
 #include "model/leveltables.h"
 #include "model/limitrecord.h"
@@ -317,11 +318,12 @@ void TableEditor::loadOrSaveTable(bool save) {
     const QString path = folder + fileName;
     const QString stem = model::tableNameOf(fileName, ext);
     if (save) {
-        files::FileError err;
-        if (!model::AutoSaveTableFile(path, g.AutoTableData, &err)) {
-            model::showFileFailure(err, path);  // the name in use stays the table's
-            return;
-        }
+        // a table there is asked about when it is another file than the one chosen, and kept in History; the
+        // name in use stays the table's unless it is written
+        const auto write = [&g](const QString& to, files::FileError* err) {
+            return model::AutoSaveTableFile(to, g.AutoTableData, err);
+        };
+        if (model::saveEditedTable(path, QFileInfo(d.FileName).fileName(), write) != model::EditorSave::Saved) return;
         g.AutoSettings.TableName.set(stem);
         w_.frame(QStringLiteral("frTable"), 1)->setCaption(stem);
     }
@@ -368,7 +370,7 @@ bool TableEditor::loadTableFile(bool browse) {
     } else {
         folder = model::tableFolderOf(s);
         if (!model::tableFolderThere(folder)) return false;
-        const QString name = model::storedTableName(s.TableName.value(), tableExtension(standard));
+        const QString name = model::keptTableName(folder, s.TableName.value(), tableExtension(standard));
         if (!model::acceptTableName(name)) return false;
         fileName = model::takeTableFile(folder, name, tableExtension(standard)).name;
         if (fileName.isEmpty()) return false;

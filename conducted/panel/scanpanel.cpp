@@ -157,8 +157,10 @@ void CondShowTableName(Form& w) {
     QString name = s.TableName.value();
     name.remove(QChar(0));
     while (name.startsWith(QLatin1Char(' '))) name.remove(0, 1);
-    // a name an older version kept with its extension is the table's name without it
-    if (const QString kept = model::storedTableName(name, model::CondTableExt); !kept.isEmpty()) name = kept;
+    // a name an older version kept with its extension is the table's name without it, unless it names a table
+    // of its own ("Run.FCT" for "Run.FCT.FCT")
+    if (const QString kept = model::keptTableName(model::tableFolderOf(s), name, model::CondTableExt); !kept.isEmpty())
+        name = kept;
     if (name.isEmpty()) name = QStringLiteral("None");
     s.TableName.set(name);
     if (auto* frame = w.frame("frTable", 1)) frame->setCaption(s.TableName.value());

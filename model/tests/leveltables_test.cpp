@@ -361,7 +361,11 @@ TEST_F(model_TableFiles, ANameInAFolderIsOneFileOrIsRefused) {
         {"CAL4", RadTableExt, {"CAL4.FAC"}, "CAL4.FAC", true},
         {"CAL4", RadTableExt, {}, "CAL4.FAC", false},
         {"CAL4", RadTableExt, {"CAL4.FAC.FAC"}, "CAL4.FAC", false},
-        {"CAL4.FAC", RadTableExt, {"CAL4.FAC", "CAL4.FAC.FAC"}, "CAL4.FAC", true},
+        // a name kept with the extension is its own table's or, as an older version kept it, the table's without
+        {"CAL4.FAC", RadTableExt, {"CAL4.FAC", "CAL4.FAC.FAC"}, "", false},
+        {"CAL4.FAC", RadTableExt, {"CAL4.FAC.FAC"}, "CAL4.FAC.FAC", true},
+        {"CAL4.FAC", RadTableExt, {"CAL4.FAC"}, "CAL4.FAC", true},
+        {"CAL4.FAC.FAC", RadTableExt, {"CAL4.FAC", "CAL4.FAC.FAC"}, "CAL4.FAC.FAC", true},
         {"CAL4 ", RadTableExt, {"CAL4.fac"}, "CAL4.fac", true},
         {"cal4", RadTableExt, {"CAL4.FAC"}, "CAL4.FAC", true},
         {"CAL4", RadTableExt, {"cal4.FAC", "CAL4.FAC"}, "CAL4.FAC", true},
@@ -397,6 +401,32 @@ TEST_F(model_TableFiles, ANameInAFolderIsOneFileOrIsRefused) {
                 << boxes.last().text.toStdString();
         EXPECT_EQ(found.clashing.size(), 2);
         EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("names 2 files"))) << boxes.last().text.toStdString();
+    }
+}
+
+// The name the settings keep of a name a settings file held: the reading that names the one file there (an
+// older version's "CAL4.FAC" is "CAL4" where only CAL4.FAC is, and stays "CAL4.FAC" where only CAL4.FAC.FAC is);
+// a name of two files stays as it is, to be refused where it is taken; with none, the name without the extension.
+TEST_F(model_TableFiles, ANameKeptIsTheReadingThatNamesItsFile) {
+    const struct {
+        const char* stored;
+        QStringList present;
+        const char* kept;
+    } cases[] = {
+        {"CAL4.FAC", {"CAL4.FAC"}, "CAL4"},
+        {"CAL4.fac ", {"CAL4.FAC.FAC"}, "CAL4.fac"},
+        {"CAL4.FAC", {"CAL4.FAC", "CAL4.FAC.FAC"}, "CAL4.FAC"},
+        {"CAL4.FAC", {}, "CAL4"},
+        {"cal4", {"CAL4.FAC"}, "cal4"},
+        {"Cal 1.5 dB", {"Cal 1.5 dB.FAC"}, "Cal 1.5 dB"},
+    };
+    const QString folder = path("Calibrations/");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString& f : c.present) putFile(QStringLiteral("Calibrations/") + f, "table");
+        EXPECT_EQ(keptTableName(folder, QString::fromUtf8(c.stored), RadTableExt), QString::fromUtf8(c.kept));
     }
 }
 

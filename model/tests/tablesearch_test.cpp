@@ -159,9 +159,10 @@ TEST_F(model_TableSearch, NamedTableTitles) {
     EXPECT_EQ(boxes.last().title, QStringLiteral("FILE ") + path("Calibrations/A1.FAC"));
 }
 
-// The table a test runs on is the file its name names: a name kept with its extension (by an older version,
-// or a calibration named so) is the table of the name without it, never the older "CAL4.FAC" beside
-// "CAL4.FAC.FAC" its name would have named with the extension added again; a name answered by two files
+// The table a test runs on is the file its name names: a name kept with its extension is the table of the name
+// without it (kept so by an older version) or its own file with the extension twice (the file an older version
+// wrote for it, chosen in a dialog): either alone is the table, beside each other neither ("CAL4.FAC" beside
+// "CAL4.FAC.FAC" names both); a name answered by two files
 // ("CAL4.fac" beside "CAL4.FAC") takes neither and names both; a searched table is taken only when the name
 // the settings will keep is its file alone. Each application's search, levels -20 dB in the file the name
 // names and -5 dB (on a head the settings do not fit) in every other.
@@ -175,7 +176,9 @@ TEST_F(model_TableSearch, ANamedOrFoundTableIsTheOneFileItsNameNames) {
         const char* kept;  // the settings' name after a conducted or automotive success
     };
     const Case cases[] = {
-        {"KeptWithItsExtension", "CAL4.EXT", {"CAL4.EXT", "CAL4.EXT.EXT"}, true, "CAL4"},
+        {"KeptWithItsExtension", "CAL4.EXT", {"CAL4.EXT"}, true, "CAL4"},
+        {"KeptWithItsExtensionBesideItsDoubledFile", "CAL4.EXT", {"CAL4.EXT", "CAL4.EXT.EXT"}, false, ""},
+        {"TheDoubledFileAlone", "CAL4.EXT", {"CAL4.EXT.EXT"}, true, "CAL4.EXT"},
         {"KeptWithItsExtensionInAnotherCase", "CAL4.ext", {"CAL4.EXT"}, true, "CAL4"},
         {"ExactBeforeAnotherCase", "CAL4", {"CAL4.EXT", "cal4.EXT"}, true, "CAL4"},
         {"AnotherCaseAlone", "cal4", {"CAL4.EXT"}, true, "CAL4"},
@@ -242,7 +245,7 @@ TEST_F(model_TableSearch, ANamedOrFoundTableIsTheOneFileItsNameNames) {
                 EXPECT_EQ(read, tableOf(kind, -20));
                 EXPECT_EQ(boxes.count(), 0) << lastText().toStdString();
                 if (kind != Kind::Rad) {
-                    EXPECT_EQ(s.TableName.trimmed(), QString::fromLatin1(c.kept));
+                    EXPECT_EQ(s.TableName.trimmed(), named(QString::fromLatin1(c.kept)));
                 }
                 continue;
             }

@@ -39,7 +39,12 @@ QString tableNamed(const QString& question) {
 
 bool PlanDialogs::keepsTable(const QString& question) const {
     if (start_.table.isEmpty()) return true;
-    return model::sameTableName(tableNamed(question), start_.table, tableExtensionOf(start_.app));
+    const QString ext = tableExtensionOf(start_.app);
+    // a step's table that may be either of two files ("Run.FCT": Run.FCT.FCT, or Run.FCT named with its
+    // extension) keeps only the table of its very name; any other is changed through the dialog, which takes
+    // the one file or tells the two
+    if (model::tableNameReadings(start_.table, ext).size() > 1) return tableNamed(question) == start_.table.trimmed();
+    return model::sameTableName(tableNamed(question), start_.table, ext);
 }
 
 int stoppingAnswer(int style) {
@@ -107,7 +112,12 @@ bool PlanDialogs::showOpen(CommonDialog& d) {
             chosen = start_.settingsFile;
             start_.settingsFile.clear();
         } else if (!start_.table.isEmpty()) {
-            chosen = chosenFileName(start_.table, d.InitDir, d.DefaultExt);
+            // the step's table by its name, whatever dots it holds: the file of the name with the table's
+            // extension, which the dialog's taker reads as the name ("Run.FCT" is Run.FCT.FCT or Run.FCT)
+            QString ext = d.DefaultExt.trimmed();
+            if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
+            chosen = chosenFileName(ext.isEmpty() ? start_.table : model::tableFileName(start_.table.trimmed(), ext),
+                                    d.InitDir, d.DefaultExt);
         }
         if (!chosen.isEmpty()) {
             d.setOutcome(true);
