@@ -46,8 +46,9 @@ QString unwatchedEutReason(BudgetMethod m, const QString& settingsFile) {
     if (methodWatchesEut(m)) return {};
     const QString monitoringFile = eutMonitoringPath(settingsFile);
     if (!readEutMonitoring(monitoringFile).monitoring.on()) return {};
-    return QStringLiteral("the %1 test checks the EUT once before RF and never during the test, though EUT "
-                          "monitoring is set up beside its settings file (%2)")
+    return QStringLiteral(
+               "the %1 test checks the EUT once before RF and never during the test, though EUT "
+               "monitoring is set up beside its settings file (%2)")
         .arg(budgetMethodText(m), QDir::toNativeSeparators(monitoringFile));
 }
 

@@ -375,12 +375,13 @@ std::optional<StepTest> planStepTest(const PlanStep& step) {
     if (readSettingsFile(step.app, test.settingsFile, s) != SettingsRead::Ok) return std::nullopt;
     DisplaySetting d = defaultDisplaySetting(step.app);
     const QString displayFile = s.DisplayFile.trimmed();
-    if (displayFile.isEmpty() || LoadDisplaySetting(displayFile, d) != DisplayReadOk) d = defaultDisplaySetting(step.app);
+    if (displayFile.isEmpty() || LoadDisplaySetting(displayFile, d) != DisplayReadOk)
+        d = defaultDisplaySetting(step.app);
     // the automotive window takes the stripline by its display's method option, else the method of its preset
     // option (the conducted window's standard is its method option alone)
     const bool stripline = step.app == App::Automotive && d.autoOption() == AutoMethodOption::Stripline;
-    test.method = budgetMethodOf(step.app, stripline ? TestMethod::Stripline : TestMethod(d.PresetOption),
-                                 d.MethodOption);
+    test.method =
+        budgetMethodOf(step.app, stripline ? TestMethod::Stripline : TestMethod(d.PresetOption), d.MethodOption);
     test.unmodulated = unmodulatedScans(s);
     return test;
 }
@@ -395,8 +396,9 @@ std::optional<QString> planUnattendedProblem(const PlanStep& step) {
     if (!test) return std::nullopt;
     const QString noOperator = QStringLiteral(": its START would ask whether to go on, and no operator answers");
     if (!test->unmodulated.empty() && !methodTestsUnmodulated(test->method))
-        return QStringLiteral("its settings file %1 runs %2 with the modulation OFF, where the %3 test tests with "
-                              "%4 only%5")
+        return QStringLiteral(
+                   "its settings file %1 runs %2 with the modulation OFF, where the %3 test tests with "
+                   "%4 only%5")
             .arg(QDir::toNativeSeparators(test->settingsFile), scansText(test->unmodulated),
                  budgetMethodText(test->method), methodModulations(test->method).join(QStringLiteral(" or ")),
                  noOperator);

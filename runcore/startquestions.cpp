@@ -8,8 +8,9 @@ namespace tarvo::runcore {
 
 bool unmodulatedTestGoesOn(const model::TestSettings& s, const QString& title) {
     if (model::unmodulatedScans(s).empty()) return true;
-    return MsgBox(model::kModulationOffWarning + QChar(13) + QString(13, QLatin1Char(' ')) + QStringLiteral("Continue?"),
-                  vbYesNo | vbExclamation, title) == vbYes;
+    return MsgBox(
+               model::kModulationOffWarning + QChar(13) + QString(13, QLatin1Char(' ')) + QStringLiteral("Continue?"),
+               vbYesNo | vbExclamation, title) == vbYes;
 }
 
 bool unwatchedEutGoesOn(const RunContext& ctx, model::BudgetMethod method) {

@@ -15,8 +15,8 @@
 #include "platform/forms/dialogs.h"
 #include "runcore/labsettings.h"
 #include "runcore/runfiles.h"
-#include "shell/eventlog.h"
 #include "runcore/startquestions.h"
+#include "shell/eventlog.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
 
@@ -90,7 +90,8 @@ bool RunStart::checksBeforeStart(model::TestMethod method) {
         if (s.ModIndex == 0) w_.combo(QStringLiteral("cbModName"))->setListIndex(s.ModIndex);
     }
     // a method whose run does not watch the EUT says so when its monitoring is set up
-    const model::BudgetMethod followed = model::budgetMethodOf(model::App::Automotive, method, ctx_.display().MethodOption);
+    const model::BudgetMethod followed =
+        model::budgetMethodOf(model::App::Automotive, method, ctx_.display().MethodOption);
     if (!calibrating && !isSet(g.MakingTable) && !runcore::unwatchedEutGoesOn(ctx_, followed)) {
         g.CurrentProbeRun = kFalse;
         return false;

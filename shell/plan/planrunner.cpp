@@ -582,8 +582,7 @@ PlanArguments takePlanArguments(QStringList& arguments) {
 
 int planExitStatus() { return g_startupStatus; }
 
-std::optional<QString> planCannotRun(const model::PlanRead& read, const QString& planPath, int first,
-                                     bool unattended) {
+std::optional<QString> planCannotRun(const model::PlanRead& read, const QString& planPath, int first, bool unattended) {
     if (!read.plan) return read.problem;
     if (first < int(read.plan->steps.size())) {
         if (std::optional<QString> problem = model::planRunProblem(read)) return problem;

@@ -4,8 +4,8 @@
 
 #include "model/conversions.h"
 #include "model/eutmonitoring.h"
-#include "model/methodrules.h"
 #include "model/levellingchoices.h"
+#include "model/methodrules.h"
 #include "model/results.h"
 #include "model/tracefile.h"
 

@@ -303,7 +303,8 @@ TEST_F(PlanProgram, ARadiatedMultiScanStepRunsUnattendedAloneAndAfterASingleScan
         const char* name;
         QStringList settings;
     };
-    const Case cases[] = {{"alone", {multiScan}}, {"after a single-scan step", {QStringLiteral("Var/RadDefault.tst"), multiScan}}};
+    const Case cases[] = {{"alone", {multiScan}},
+                          {"after a single-scan step", {QStringLiteral("Var/RadDefault.tst"), multiScan}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(path(QStringLiteral("Reports"))).removeRecursively();
@@ -318,7 +319,8 @@ TEST_F(PlanProgram, ARadiatedMultiScanStepRunsUnattendedAloneAndAfterASingleScan
         EXPECT_EQ(s->steps[std::size_t(last)].state, StepState::Done) << s->steps[std::size_t(last)].why.toStdString();
         expectOneRunIn(report(last));
         model::RunResults results;
-        ASSERT_TRUE(model::readResultsFile(path(model::fileBesideReport(report(last), QStringLiteral("csv"))), results));
+        ASSERT_TRUE(
+            model::readResultsFile(path(model::fileBesideReport(report(last), QStringLiteral("csv"))), results));
         ASSERT_FALSE(results.points().empty());
         EXPECT_LT(results.points().front().freq, 80.5);
         EXPECT_GT(results.points().back().freq, 81.5);

@@ -126,30 +126,30 @@ TEST_F(PlanWindowSave, TheCheckBeforeAnUnattendedPlanNamesAStepItsStartWouldStop
     struct Case {
         const char* name;
         model::App app;
-        qint16 modulation;            // the single scan's
-        std::vector<qint16> rows;     // a multi-scan test's rows' modulations; none: a single scan
-        bool stripline;               // the automotive window's method option
-        bool monitored;               // EUT monitoring set up beside the settings file
-        const char* refused;          // the reason that names the step; none: it passes
-        bool acceptedAsCw;            // the plan answers the START's modulation question for it
+        qint16 modulation;         // the single scan's
+        std::vector<qint16> rows;  // a multi-scan test's rows' modulations; none: a single scan
+        bool stripline;            // the automotive window's method option
+        bool monitored;            // EUT monitoring set up beside the settings file
+        const char* refused;       // the reason that names the step; none: it passes
+        bool acceptedAsCw;         // the plan answers the START's modulation question for it
     };
+    const char* offForIec3 =
+        "runs its sweep with the modulation OFF, where the IEC 61000-4-3 radiated field test "
+        "tests with Int AM 1kHz 80 % only: its START would ask whether to go on, and no "
+        "operator answers";
+    const char* rowsOffForIec6 = "runs its rows 1 and 2 with the modulation OFF, where the IEC 61000-4-6";
+    const char* unwatched =
+        "the ISO 11452-5 stripline test checks the EUT once before RF and never during the test, "
+        "though EUT monitoring is set up beside its settings file";
+    using model::App;
     const Case cases[] = {
-        {"a radiated sweep unmodulated", model::App::Radiated, 0, {}, false, false,
-         "runs its sweep with the modulation OFF, where the IEC 61000-4-3 radiated field test tests with Int AM 1kHz "
-         "80 % only: its START would ask whether to go on, and no operator answers",
-         false},
-        {"conducted rows unmodulated, the single scan modulated", model::App::Conducted, 1, {0, 0}, false, false,
-         "runs its rows 1 and 2 with the modulation OFF, where the IEC 61000-4-6 conducted test level test", false},
-        {"conducted rows modulated, the single scan unmodulated", model::App::Conducted, 0, {1, 1}, false, false,
-         nullptr, false},
-        {"a bulk-current-injection CW test", model::App::Automotive, 0, {}, false, false, nullptr, true},
-        {"a stripline CW test", model::App::Automotive, 0, {}, true, false, nullptr, true},
-        {"a stripline test with EUT monitoring set up", model::App::Automotive, 1, {}, true, true,
-         "the ISO 11452-5 stripline test checks the EUT once before RF and never during the test, though EUT "
-         "monitoring is set up beside its settings file",
-         false},
-        {"a bulk-current-injection test with EUT monitoring set up", model::App::Automotive, 1, {}, false, true,
-         nullptr, false},
+        {"a radiated sweep unmodulated", App::Radiated, 0, {}, false, false, offForIec3, false},
+        {"conducted rows OFF, single scan modulated", App::Conducted, 1, {0, 0}, false, false, rowsOffForIec6, false},
+        {"conducted rows modulated, the single scan OFF", App::Conducted, 0, {1, 1}, false, false, nullptr, false},
+        {"a bulk-current-injection CW test", App::Automotive, 0, {}, false, false, nullptr, true},
+        {"a stripline CW test", App::Automotive, 0, {}, true, false, nullptr, true},
+        {"a stripline test with EUT monitoring set up", App::Automotive, 1, {}, true, true, unwatched, false},
+        {"a bulk-current-injection test with EUT monitoring", App::Automotive, 1, {}, false, true, nullptr, false},
     };
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Var"))));
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Reports"))));
@@ -162,8 +162,8 @@ TEST_F(PlanWindowSave, TheCheckBeforeAnUnattendedPlanNamesAStepItsStartWouldStop
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString settings = QStringLiteral("Var/Step") + QLatin1String(c.app == model::App::Radiated    ? ".tst"
-                                                                             : c.app == model::App::Conducted ? ".tsc"
-                                                                                                               : ".tsa");
+                                                                            : c.app == model::App::Conducted ? ".tsc"
+                                                                                                             : ".tsa");
         const QString display = QStringLiteral("\\Var\\StepDisplay.set");
         model::TestSettings s;
         model::setDefaultSettings(c.app, s, display, path(QStringLiteral("Calibrations/")));
