@@ -2,6 +2,8 @@
 
 #include "platform/files/vbnum.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -88,6 +90,25 @@ void loadScanRow(TestSettings& s, int row) {
 }
 
 int scanRowsInUse(const TestSettings& s) { return std::clamp(int(s.MsRowCount), 0, SingleScanSlot); }
+
+std::vector<int> unmodulatedScans(const TestSettings& s) {
+    const int rows = s.MultiScan ? scanRowsInUse(s) : 0;
+    std::vector<int> off;
+    for (int i = 0; i < rows; ++i)
+        if (s.MsModIndex[std::size_t(i)] == 0) off.push_back(i + 1);
+    if (rows == 0 && s.ModIndex == 0) off.push_back(0);
+    return off;
+}
+
+QString scansText(const std::vector<int>& scans) {
+    if (scans.empty()) return {};
+    if (scans.front() == 0) return QStringLiteral("its sweep");
+    QStringList numbers;
+    for (int row : scans) numbers << QString::number(row);
+    if (numbers.size() == 1) return QStringLiteral("its row ") + numbers.first();
+    const QString last = numbers.takeLast();
+    return QStringLiteral("its rows %1 and %2").arg(numbers.join(QStringLiteral(", ")), last);
+}
 
 ScanSpan multiScanSpan(const TestSettings& s) {
     ScanSpan span;

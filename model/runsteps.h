@@ -54,6 +54,12 @@ void restoreSingleScan(TestSettings& s);
 void loadScanRow(TestSettings& s, int row);
 // Rows a run may load: the row count held within 0..8 (slot 8 is the run's own).
 int scanRowsInUse(const TestSettings& s);
+// The scans of a test that run with the modulation off (its index 0, "OFF"): a multi-scan test's rows in use
+// by their numbers from 1 (the modulation each row runs with, never the single scan's), else 0 for its one
+// sweep. Empty: every scan runs modulated.
+std::vector<int> unmodulatedScans(const TestSettings& s);
+// "its sweep", "its row 2", "its rows 1 and 2", "its rows 1, 2 and 4" (none: empty).
+QString scansText(const std::vector<int>& scans);
 // The lowest start and highest stop over the sweep rows in use (CW rows and unset rows aside).
 struct ScanSpan {
     float lowest = 0, highest = 0;

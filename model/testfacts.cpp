@@ -1,6 +1,7 @@
 #include "model/testfacts.h"
 
 #include "model/keyedtext.h"
+#include "model/methodrules.h"
 #include "model/reportnumber.h"
 #include "model/results.h"
 #include "model/runsteps.h"
@@ -90,29 +91,6 @@ QString modulationText(qint16 index, float depth, const std::array<QString, 13>&
                      : names[std::size_t(index)];
 }
 
-// The modulations each method prescribes for its test, as the facts name them: IEC 61000-4-3 and -4-6 an
-// 80 % AM at 1 kHz; ISO 11452-4 and -5 (by ISO 11452-1) CW, an 80 % AM at 1 kHz or the pulse of 577 us in
-// 4600 us ("Int Pulse 217Hz 1/8").
-struct MethodModulations {
-    BudgetMethod method;
-    const char* modulations[3];
-};
-const MethodModulations kMethodModulations[] = {
-    {BudgetMethod::Radiated, {"Int AM 1kHz 80 %", nullptr, nullptr}},
-    {BudgetMethod::Conducted, {"Int AM 1kHz 80 %", nullptr, nullptr}},
-    {BudgetMethod::Bci, {"OFF", "Int AM 1kHz 80 %", "Int Pulse 217Hz 1/8"}},
-    {BudgetMethod::Stripline, {"OFF", "Int AM 1kHz 80 %", "Int Pulse 217Hz 1/8"}},
-};
-
-QStringList modulationsOf(BudgetMethod m) {
-    QStringList prescribed;
-    for (const MethodModulations& entry : kMethodModulations)
-        if (entry.method == m)
-            for (const char* modulation : entry.modulations)
-                if (modulation) prescribed << QLatin1String(modulation);
-    return prescribed;
-}
-
 }  // namespace
 
 QString modulationsOfTest(const TestSettings& s, const std::array<QString, 13>& names) {
@@ -128,7 +106,7 @@ QString modulationsOfTest(const TestSettings& s, const std::array<QString, 13>& 
 QString modulationDeviation(const TestFacts& f) {
     const std::optional<BudgetMethod> method = budgetMethodNamed(f.method);
     if (!method) return {};
-    const QStringList prescribed = modulationsOf(*method);
+    const QStringList prescribed = methodModulations(*method);
     QStringList others;
     for (const QString& modulation : textLines(f.modulation))
         if (!prescribed.contains(modulation)) others << modulation;

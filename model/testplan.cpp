@@ -1,8 +1,11 @@
 #include "model/testplan.h"
 
+#include "model/displaysetting.h"
 #include "model/keyedtext.h"
 #include "model/leveltables.h"
+#include "model/methodrules.h"
 #include "model/results.h"
+#include "model/runsteps.h"
 #include "model/testsettings.h"
 #include "platform/files/programfolder.h"
 
@@ -359,6 +362,61 @@ std::optional<QString> planRunProblem(const PlanRead& read) {
         return QStringLiteral("%1, line %2: step %3 (\"%4\"): %5")
             .arg(read.source)
             .arg(line > 0 ? line : at.section)
+            .arg(i + 1)
+            .arg(step.title, *why);
+    }
+    return std::nullopt;
+}
+
+std::optional<StepTest> planStepTest(const PlanStep& step) {
+    StepTest test;
+    test.settingsFile = files::resolveNoCase(planFilePath(step.settings));
+    TestSettings s;
+    if (readSettingsFile(step.app, test.settingsFile, s) != SettingsRead::Ok) return std::nullopt;
+    DisplaySetting d = defaultDisplaySetting(step.app);
+    const QString displayFile = s.DisplayFile.trimmed();
+    if (displayFile.isEmpty() || LoadDisplaySetting(displayFile, d) != DisplayReadOk)
+        d = defaultDisplaySetting(step.app);
+    // the automotive window takes the stripline by its display's method option, else the method of its preset
+    // option (the conducted window's standard is its method option alone)
+    const bool stripline = step.app == App::Automotive && d.autoOption() == AutoMethodOption::Stripline;
+    test.method =
+        budgetMethodOf(step.app, stripline ? TestMethod::Stripline : TestMethod(d.PresetOption), d.MethodOption);
+    test.unmodulated = unmodulatedScans(s);
+    return test;
+}
+
+bool planStepUnmodulatedAsItsMethodAllows(const PlanStep& step) {
+    const std::optional<StepTest> test = planStepTest(step);
+    return test && !test->unmodulated.empty() && methodTestsUnmodulated(test->method);
+}
+
+std::optional<QString> planUnattendedProblem(const PlanStep& step) {
+    const std::optional<StepTest> test = planStepTest(step);
+    if (!test) return std::nullopt;
+    const QString noOperator = QStringLiteral(": its START would ask whether to go on, and no operator answers");
+    if (!test->unmodulated.empty() && !methodTestsUnmodulated(test->method))
+        return QStringLiteral(
+                   "its settings file %1 runs %2 with the modulation OFF, where the %3 test tests with "
+                   "%4 only%5")
+            .arg(QDir::toNativeSeparators(test->settingsFile), scansText(test->unmodulated),
+                 budgetMethodText(test->method), methodModulations(test->method).join(QStringLiteral(" or ")),
+                 noOperator);
+    if (const QString why = unwatchedEutReason(test->method, test->settingsFile); !why.isEmpty())
+        return why + noOperator;
+    return std::nullopt;
+}
+
+std::optional<QString> planUnattendedRunProblem(const PlanRead& read, int first) {
+    if (!read.plan) return read.problem;
+    for (std::size_t i = std::size_t(std::max(first, 0)); i < read.plan->steps.size(); ++i) {
+        const PlanStep& step = read.plan->steps[i];
+        const std::optional<QString> why = planUnattendedProblem(step);
+        if (!why) continue;
+        const PlanStepLines at = i < read.lines.size() ? read.lines[i] : PlanStepLines{};
+        return QStringLiteral("%1, line %2: step %3 (\"%4\"): %5")
+            .arg(read.source)
+            .arg(at.settings > 0 ? at.settings : at.section)
             .arg(i + 1)
             .arg(step.title, *why);
     }

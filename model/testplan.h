@@ -32,6 +32,7 @@
 // refused with its reason; a step's report is the name of a file in the program's "Reports" folder, and a
 // report named anywhere else is not taken (the step is shown without its report).
 #include "model/app.h"
+#include "model/uncertainty.h"
 #include "platform/files/fileio.h"
 
 #include <QDateTime>
@@ -98,6 +99,26 @@ std::optional<QString> planStepProblem(const PlanStep& step);
 // The first step of a plan read from its file that cannot run, told by the file and the line of the key
 // at fault; none when every step can.
 std::optional<QString> planRunProblem(const PlanRead& read);
+// What a step's test follows, from its settings file and the display file that names (as the window takes
+// them at its File > Open): its method (model/methodrules.h says what the method takes) and the scans it
+// runs with the modulation off (unmodulatedScans). None when the settings file cannot be read (the step
+// then fails at its File > Open, told by the window's box).
+struct StepTest {
+    BudgetMethod method = BudgetMethod::Radiated;
+    std::vector<int> unmodulated;
+    QString settingsFile;  // absolute
+};
+std::optional<StepTest> planStepTest(const PlanStep& step);
+// The step's test runs a scan unmodulated and its method tests unmodulated (CW, ISO 11452-4 and -5): the plan
+// takes it as the method allows, and answers the START's modulation question for it.
+bool planStepUnmodulatedAsItsMethodAllows(const PlanStep& step);
+// Why the step would stop at its START with no operator to answer: a scan that would run unmodulated where its
+// method tests modulated only (the modulation's question), or EUT monitoring set up for a method whose run
+// does not watch the EUT (the EUT's question); none when neither.
+std::optional<QString> planUnattendedProblem(const PlanStep& step);
+// The first step from `first` (0-based) of a plan read from its file that would stop so, told by the file and
+// the line of its settings; none when none would. Checked before an unattended plan runs, with the others.
+std::optional<QString> planUnattendedRunProblem(const PlanRead& read, int first);
 // Written whole (a temporary file, then renamed).
 bool writeTestPlan(const QString& path, const TestPlan& plan, files::FileError* err = nullptr);
 

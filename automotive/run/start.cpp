@@ -15,6 +15,7 @@
 #include "platform/forms/dialogs.h"
 #include "runcore/labsettings.h"
 #include "runcore/runfiles.h"
+#include "runcore/startquestions.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
@@ -48,7 +49,7 @@ void RunStart::cmdExecClick() {
 }
 
 // The checks a START makes before the test-information dialog: the limit, the step unit, the current
-// probe of a closed loop, the modulation. False when one refuses the start.
+// probe of a closed loop, the modulation, an EUT its method does not watch. False when one refuses the start.
 bool RunStart::checksBeforeStart(model::TestMethod method) {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
@@ -80,14 +81,20 @@ bool RunStart::checksBeforeStart(model::TestMethod method) {
         st_.TableCorrected = kFalse;
     }
     if (method == model::TestMethod::Stripline) g.StripTestValues.assign(1, StripTestValue{});
-    if (s.ModIndex == 0 && (method == model::TestMethod::Bci || method == model::TestMethod::Stripline ||
-                            (method == model::TestMethod::BciClosedLoop && !calibrating))) {
-        if (MsgBox(QStringLiteral("Warning, the modulation is off.\r             Continue?"), vbYesNo | vbExclamation,
-                   DefaultMsgTitle) != vbYes) {
+    if (method == model::TestMethod::Bci || method == model::TestMethod::Stripline ||
+        (method == model::TestMethod::BciClosedLoop && !calibrating)) {
+        if (!runcore::unmodulatedTestGoesOn(s, DefaultMsgTitle)) {
             g.CurrentProbeRun = kFalse;
             return false;
         }
-        w_.combo(QStringLiteral("cbModName"))->setListIndex(s.ModIndex);
+        if (s.ModIndex == 0) w_.combo(QStringLiteral("cbModName"))->setListIndex(s.ModIndex);
+    }
+    // a method whose run does not watch the EUT says so when its monitoring is set up
+    const model::BudgetMethod followed =
+        model::budgetMethodOf(model::App::Automotive, method, ctx_.display().MethodOption);
+    if (!calibrating && !isSet(g.MakingTable) && !runcore::unwatchedEutGoesOn(ctx_, followed)) {
+        g.CurrentProbeRun = kFalse;
+        return false;
     }
     return true;
 }

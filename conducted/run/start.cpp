@@ -18,6 +18,7 @@
 #include "runcore/runcontrols.h"
 #include "runcore/runfiles.h"
 #include "runcore/runresults.h"
+#include "runcore/startquestions.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
@@ -126,13 +127,11 @@ void RunStart::startTest() {
         g.TableCorrected = kFalse;
         ArrangeMeasureFrames(w_, model::TestMethod::ConductedProbe);
     }
-    // a test runs unmodulated only when the operator says so (a calibration sweeps unmodulated)
-    if (g.CondCalibrating == 0 && s.ModIndex == 0) {
-        const int answer = MsgBox(
-            QStringLiteral("Warning, the modulation is off.") + QChar(13) + QStringLiteral("             Continue?"),
-            vbYesNo | vbExclamation, QStringLiteral("IEC 61000-4-6"));
-        if (answer != vbYes) return endEarly();
-        if (auto* mod = w_.combo(QStringLiteral("cbModName"))) mod->setListIndex(s.ModIndex);
+    // a test runs a scan unmodulated only when the operator says so (a calibration sweeps unmodulated)
+    if (g.CondCalibrating == 0) {
+        if (!runcore::unmodulatedTestGoesOn(s, QStringLiteral("IEC 61000-4-6"))) return endEarly();
+        if (s.ModIndex == 0)
+            if (auto* mod = w_.combo(QStringLiteral("cbModName"))) mod->setListIndex(s.ModIndex);
     }
     // 3. the chart in view
     showChartForSweep();

@@ -17,6 +17,7 @@
 #include "runcore/runend.h"
 #include "runcore/runfiles.h"
 #include "runcore/runresults.h"
+#include "runcore/startquestions.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
@@ -68,17 +69,13 @@ void RunStart::startRun() {
         refuse();
         return;
     }
-    if (s.ModIndex == 0) {
-        const int answer = MsgBox(QStringLiteral("Warning, the modulation is off.") + QChar(13) +
-                                      QString(13, QLatin1Char(' ')) + QStringLiteral("Continue?"),
-                                  vbYesNo | vbExclamation, QStringLiteral("IEC 61000-4-3"));
-        if (answer != vbYes) {
-            refuse();
-            RadShowScanParameters(w_);
-            return;
-        }
-        if (auto* list = w_.combo(QStringLiteral("cbModName"))) list->setListIndex(0);
+    if (!runcore::unmodulatedTestGoesOn(s, QStringLiteral("IEC 61000-4-3"))) {
+        refuse();
+        RadShowScanParameters(w_);
+        return;
     }
+    if (s.ModIndex == 0)
+        if (auto* list = w_.combo(QStringLiteral("cbModName"))) list->setListIndex(0);
     if (s.StandardMode && !s.MultiScan && !tableChosen()) return;
     // A closed-loop test takes no table: it goes to the test information at once.
     shell::InfoDialog* info = shell::InfoUi();
@@ -303,7 +300,10 @@ void RunStart::startScanOrRows() {
         setPhase(RunPhase::Idle);
         return;
     }
+    // the run is on from here, its first row due on the start timer (as each next row is): an exit, or a
+    // plan looking for its run, finds it on
     setTimer("TimerStart", true);
+    setPhase(RunPhase::Stepping);
 }
 
 }  // namespace tarvo::radiated

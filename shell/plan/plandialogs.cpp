@@ -1,6 +1,7 @@
 #include "shell/plan/plandialogs.h"
 
 #include "model/leveltables.h"
+#include "model/methodrules.h"
 #include "shell/infodialog.h"
 
 #include <cstdio>
@@ -82,6 +83,13 @@ int PlanDialogs::MsgBox(const QString& text, int style, const QString& title) {
         if (text.contains(kNoTable) && !start_.table.isEmpty()) return vbOK;
         if (text.contains(kUseTableSettings)) return vbNo;  // the step's settings stand
         if (text.contains(kOldReport)) return vbYes;        // a step run again starts its report anew
+        if (text.contains(model::kModulationOffWarning) && start_.unmodulatedAccepted) {
+            if (tell_)
+                toStderr(QStringLiteral("Tarvo Fendra plan: box \"%1\" answered Yes: the step's method tests "
+                                        "unmodulated (CW)")
+                             .arg(oneLine(text)));
+            return vbYes;
+        }
     }
     if (closing_) return msgBoxDefaultAnswer(style);
     if (unattended_) return unattendedAnswer(text, style);

@@ -2,7 +2,8 @@
 // The boxes and file dialogs while a plan runs, between the windows and the dialog service that was in
 // use (the desktop's, or a test's): while a step starts, the questions the START asks are answered as
 // the step says (its settings file chosen in File > Open, its level table chosen or kept, the test
-// information's old report started anew, the table's own settings not taken over), and a window closed
+// information's old report started anew, the table's own settings not taken over, the modulation's question
+// of a step that runs unmodulated as its method allows, told on the standard error), and a window closed
 // for the next application's exits; every other box goes to the operator. Unattended, no operator is
 // there: each other box is answered as a stop answers it (OK, Cancel, No, Abort) and told on the
 // standard error.
@@ -25,6 +26,9 @@ public:
         QString settingsFile;  // absolute: chosen in File > Open
         QString table;         // the level table: a name (in the dialog's folder) or a path; empty: keep
         model::App app = model::App::Radiated;  // whose window starts: the extension of its tables
+        // the step runs unmodulated as its method allows (model::planStepUnmodulatedAsItsMethodAllows): the
+        // START's modulation question is answered Yes
+        bool unmodulatedAccepted = false;
     };
     void beginStart(const StepStart& start);
     void endStart();

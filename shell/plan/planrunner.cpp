@@ -397,7 +397,8 @@ bool PlanRunner::startRun(const model::PlanStep& step, QString& why) {
         return false;
     }
     const QString settings = model::planFilePath(step.settings);
-    dialogs_->beginStart({files::resolveNoCase(settings), step.table, step.app});
+    dialogs_->beginStart(
+        {files::resolveNoCase(settings), step.table, step.app, model::planStepUnmodulatedAsItsMethodAllows(step)});
     const StepWindow& names = stepWindowOf(step.app);
     forms::Control* open = window->findOptional(QLatin1String(names.openMenu), names.openIndex);
     if (open) open->fire(Event::Click);
@@ -581,10 +582,13 @@ PlanArguments takePlanArguments(QStringList& arguments) {
 
 int planExitStatus() { return g_startupStatus; }
 
-std::optional<QString> planCannotRun(const model::PlanRead& read, const QString& planPath, int first) {
+std::optional<QString> planCannotRun(const model::PlanRead& read, const QString& planPath, int first, bool unattended) {
     if (!read.plan) return read.problem;
-    if (first < int(read.plan->steps.size()))
+    if (first < int(read.plan->steps.size())) {
         if (std::optional<QString> problem = model::planRunProblem(read)) return problem;
+        if (unattended)
+            if (std::optional<QString> problem = model::planUnattendedRunProblem(read, first)) return problem;
+    }
     return planFilesProblem(*read.plan, planPath, first);
 }
 
@@ -694,7 +698,7 @@ void runPlanAtStartup(const PlanArguments& arguments) {
     }
     const int first = start.first;
     const bool stepsToRun = first < int(read.plan->steps.size());
-    if (const std::optional<QString> problem = planCannotRun(read, path, first)) {
+    if (const std::optional<QString> problem = planCannotRun(read, path, first, arguments.noPrompts)) {
         refuse(*problem);
         return;
     }

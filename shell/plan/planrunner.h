@@ -160,9 +160,12 @@ PlanArguments takePlanArguments(QStringList& arguments);
 
 // Why the plan read from `planPath` cannot run from step `first` (0-based): every step checked before
 // anything runs, so a later step that cannot run stops none half way: a step that cannot run, by its line
-// in the plan (model::planRunProblem, when a step is to run), or a file of the plan's run that cannot be
-// written (planFilesProblem); none when it can.
-std::optional<QString> planCannotRun(const model::PlanRead& read, const QString& planPath, int first);
+// in the plan (model::planRunProblem, when a step is to run), `unattended` a step to run whose START would
+// ask what no operator answers (model::planUnattendedRunProblem: a test unmodulated where its method tests
+// modulated only, an EUT set up to be watched by a method that does not watch it), or a file of the plan's
+// run that cannot be written (planFilesProblem); none when it can.
+std::optional<QString> planCannotRun(const model::PlanRead& read, const QString& planPath, int first,
+                                     bool unattended = false);
 
 // Reads the plan and starts it at once (resuming a plan stopped part way), ending the program at its end
 // with its exit status; a plan that is refused ends it with PlanFailed after saying why. The status is

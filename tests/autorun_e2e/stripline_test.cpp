@@ -3,7 +3,9 @@
 #include "autorunbench.h"
 
 #include "model/conversions.h"
+#include "model/eutmonitoring.h"
 #include "model/levellingchoices.h"
+#include "model/methodrules.h"
 #include "model/results.h"
 #include "model/tracefile.h"
 
@@ -177,6 +179,34 @@ TEST_F(StriplineRun, AfterABciTestTheStriplineTableNamesNoDeviceAndItsTestAsksAb
         << texts().join(" | ").toStdString();
     EXPECT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
     EXPECT_TRUE(runToEnd());
+}
+
+// The stripline test checks the EUT once before RF and never during the test: with EUT monitoring set up
+// beside its settings file its START says so before anything else is asked or sent, and goes on only when the
+// operator says so (No: the window idle, nothing sent, no test information asked for).
+TEST_F(StriplineRun, WithEutMonitoringSetUpItsStartSaysTheTestDoesNotWatchTheEut) {
+    open();
+    striplineSettings();
+    ASSERT_EQ(store().TestMethod, 5);
+    model::EutMonitoring m;
+    m.channels.push_back({QStringLiteral("EUT lamp")});
+    const QString monitoring = model::eutMonitoringPath(run().context().settingsFilePath());
+    ASSERT_TRUE(model::writeEutMonitoring(monitoring, m));
+    dialogs.whenText(model::kEutNotWatchedWarning).answer(vbNo);
+    dialogs.clearRecords();
+    const int before = commandCount();
+    window->button(QStringLiteral("cmdExec"))->click();
+    ASSERT_EQ(texts().size(), 1) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(texts().first().startsWith(model::kEutNotWatchedWarning + QStringLiteral(": the ISO 11452-5 stripline "
+                                                                                         "test checks the EUT once "
+                                                                                         "before RF and never during "
+                                                                                         "the test")))
+        << texts().first().toStdString();
+    EXPECT_TRUE(texts().first().contains(QDir::toNativeSeparators(monitoring))) << texts().first().toStdString();
+    EXPECT_EQ(run().phase(), RunPhase::Idle);
+    EXPECT_EQ(shell::existingInfoUi() && shell::existingInfoUi()->isVisible(), false);
+    EXPECT_EQ(commandCount(), before);
+    EXPECT_FALSE(rfOnAtSimulator());
 }
 
 TEST_F(StriplineRun, StartAboveStopIsRefusedWithNothingSentAndTheWindowUnlocked) {

@@ -394,6 +394,46 @@ TEST_F(PlanRuns, AStepWhoseStartFailedOnASilentGeneratorIsToldByTheFaultItsBoxSh
     EXPECT_EQ(runner->exitStatus(), shell::PlanFailed);
 }
 
+// The START's modulation question reads the modulation each multi-scan row runs with, never the single
+// scan's: a multi-scan step whose rows are modulated runs unattended with no question though its single scan
+// is OFF; one whose rows are OFF is asked (unattended, the question's No stops it before RF) though its single
+// scan is modulated.
+TEST_F(PlanRuns, TheModulationQuestionOfAMultiScanStepReadsTheModulationOfItsRows) {
+    struct Case {
+        const char* name;
+        qint16 single, rows;  // the modulation index of the single scan and of each row
+        bool asked;
+    };
+    const Case cases[] = {{"rows modulated, single scan OFF", 0, 1, false},
+                          {"rows OFF, single scan modulated", 1, 0, true}};
+    stepSettings(QStringLiteral("Short"), 80, 81);  // the window open, the bench's instruments chosen
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::TestSettings s = store().RadSettings;
+        setRows(s, {{80, 81, "TA", 10}, {81, 82, "TA", 10}}, 30);
+        s.ModIndex = c.single;
+        for (int i = 0; i < 2; ++i) {
+            s.MsModIndex[std::size_t(i)] = c.rows;
+            s.MsDwell[std::size_t(i)] = 200;
+        }
+        const QString file = QStringLiteral("Var/Rows.tst");
+        ASSERT_TRUE(model::RadSaveTestSettings(path(file), s));
+        startPlan(planOf({{model::App::Radiated, model::PlanRun::Test, file, {}, QLatin1String(c.name), {}}}), true,
+                  QLatin1String(c.asked ? "asked" : "modulated"));
+        ASSERT_TRUE(runPlanToEnd());
+        const model::StepProgress& step = runner->state().steps[0];
+        if (c.asked) {
+            EXPECT_EQ(step.state, StepState::Failed);
+            EXPECT_TRUE(step.why.contains(QStringLiteral("Warning, the modulation is off."))) << step.why.toStdString();
+            EXPECT_EQ(runner->exitStatus(), shell::PlanFailed);
+        } else {
+            EXPECT_EQ(step.state, StepState::Done) << step.why.toStdString();
+            EXPECT_EQ(runner->exitStatus(), shell::PlanAllGo);
+        }
+        EXPECT_TRUE(rfOffAtGenerator());
+    }
+}
+
 // A step whose report cannot be written (its folder read-only) is refused at its START, before RF: the
 // refusal names the step's own report, by the title the plan gives it, not the title typed last.
 TEST_F(PlanRuns, AStepWhoseReportCannotBeWrittenIsRefusedAtItsStartNamingItsOwnReport) {

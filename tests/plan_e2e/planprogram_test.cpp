@@ -289,6 +289,51 @@ TEST_F(PlanProgram, AStepWhoseReportLostItsLinesMidRunKeepsItsResultsAndIsNotDon
     }
 }
 
+// A radiated multi-scan step (the first of its rows started on the window's start timer, as each next row is)
+// runs unattended as a test started by hand, alone and after a single-scan step: the program ends with status
+// 0 (never by a crash), the step done, its report holding its run once, whole, its results both rows' points.
+// The next start of the program finds no run it stopped: the report stays as it was.
+TEST_F(PlanProgram, ARadiatedMultiScanStepRunsUnattendedAloneAndAfterASingleScanStep) {
+    model::TestSettings rows = store().RadSettings;
+    setRows(rows, {{80, 81, "TA", 10}, {81, 82, "TA", 10}}, 30);
+    rows.MsDwell[0] = rows.MsDwell[1] = 200;
+    const QString multiScan = QStringLiteral("Var/MultiScan.tst");
+    ASSERT_TRUE(model::RadSaveTestSettings(path(multiScan), rows));
+    struct Case {
+        const char* name;
+        QStringList settings;
+    };
+    const Case cases[] = {{"alone", {multiScan}},
+                          {"after a single-scan step", {QStringLiteral("Var/RadDefault.tst"), multiScan}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path(QStringLiteral("Reports"))).removeRecursively();
+        QFile::remove(path(QStringLiteral("Plans/unattended.plan.state")));
+        errors.clear();
+        const QString planFile = writePlan(int(c.settings.size()), {}, c.settings);
+        start(planFile);
+        EXPECT_EQ(exitCode(), 0) << errors.toStdString();
+        const int last = int(c.settings.size()) - 1;
+        const std::optional<model::PlanState> s = state();
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->steps[std::size_t(last)].state, StepState::Done) << s->steps[std::size_t(last)].why.toStdString();
+        expectOneRunIn(report(last));
+        model::RunResults results;
+        ASSERT_TRUE(
+            model::readResultsFile(path(model::fileBesideReport(report(last), QStringLiteral("csv"))), results));
+        ASSERT_FALSE(results.points().empty());
+        EXPECT_LT(results.points().front().freq, 80.5);
+        EXPECT_GT(results.points().back().freq, 81.5);
+        EXPECT_FALSE(rfOnAtSimulator());
+
+        const testsupport::FileSnapshot kept = snapshot({report(last)});
+        ASSERT_EQ(kept.size(), 1);
+        start(planFile);  // the plan has run to its end: it does not run again
+        EXPECT_EQ(exitCode(), 2) << errors.toStdString();
+        EXPECT_TRUE(unchanged(kept)) << fileBytes(report(last)).toStdString();
+    }
+}
+
 // ---- two programs on one program folder ----------------------------------------------------------------
 
 // The same plan started twice on one folder: the second program is refused before anything of it runs
@@ -932,11 +977,18 @@ TEST_F(PlanProgram, AStepThatCannotRunIsToldByItsLineBeforeAnythingOfThePlanRuns
     struct Case {
         const char* name;
         QByteArray from, to;  // step 2's line as written, and as the case has it
+        const char* why;
     };
     const Case cases[] = {
-        {"a settings file not there", "Settings = Var/RadDefault.tst", "Settings = Var/Missing.tst"},
-        {"a calibration", "Run = test", "Run = calibration"},
+        {"a settings file not there", "Settings = Var/RadDefault.tst", "Settings = Var/Missing.tst", "is not there"},
+        {"a calibration", "Run = test", "Run = calibration", "a plan runs tests"},
+        // its START would ask "Warning, the modulation is off." with no operator to answer
+        {"an unmodulated test", "Settings = Var/RadDefault.tst", "Settings = Var/Unmodulated.tst",
+         "runs its sweep with the modulation OFF"},
     };
+    model::TestSettings unmodulated = store().RadSettings;
+    unmodulated.ModIndex = 0;
+    ASSERT_TRUE(model::RadSaveTestSettings(path(QStringLiteral("Var/Unmodulated.tst")), unmodulated));
     const int before = commandCount();
     for (const Case& c : cases) {
         const QString file = writePlan(2);
@@ -954,6 +1006,7 @@ TEST_F(PlanProgram, AStepThatCannotRunIsToldByItsLineBeforeAnythingOfThePlanRuns
         EXPECT_EQ(exitCode(), 2) << c.name << ": " << errors.toStdString();
         EXPECT_TRUE(errors.contains(QStringLiteral("unattended.plan, line %1: step 2 (\"step 2\")").arg(line)))
             << c.name << ": " << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QLatin1String(c.why))) << c.name << ": " << errors.toStdString();
         EXPECT_EQ(commandCount(), before) << c.name;  // the generator heard nothing
         EXPECT_FALSE(exists(report(0))) << c.name;
         EXPECT_FALSE(exists(QStringLiteral("Reports/ReportNumber.txt"))) << c.name;

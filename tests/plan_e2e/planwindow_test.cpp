@@ -3,13 +3,17 @@
 // the reader's own reason, and the plan's file on disk stays as it was); its Run checks every step's
 // settings file first, and a text beginning with ":" (the name of one of Qt's resources) is no file.
 #include "shell/plan/planwindow.h"
+#include "model/displaysetting.h"
+#include "model/eutmonitoring.h"
 #include "model/testplan.h"
+#include "model/testsettings.h"
 #include "platform/files/fileio.h"
 #include "platform/forms/controls.h"
 #include "shell/plan/planrunner.h"
 #include "shell/tests/guitest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -110,6 +114,96 @@ TEST_F(PlanWindowSave, ASettingsFileBeginningWithAColonIsNoFileAndThePlanDoesNot
     ASSERT_EQ(boxes().size(), 1) << boxes().join('|').toStdString();
     EXPECT_TRUE(boxes().front().contains(*problem)) << boxes().front().toStdString();
     EXPECT_TRUE(boxes().front().contains(QStringLiteral("Nothing of the plan runs.")));
+}
+
+// Before an unattended plan runs, every step to run is checked for what its START would ask with no operator
+// to answer: a scan run with the modulation off where the step's method tests modulated only (the modulation
+// each multi-scan row runs with, not the single scan's), and EUT monitoring set up beside the settings file of
+// a method whose run does not watch the EUT (the stripline). The plan is refused by the step's line before its
+// first step runs; the unmodulated test of a method that tests CW (ISO 11452-4, -5) passes, its START's question
+// answered by the plan. With an operator the START asks the operator, and the plan is not refused for it.
+TEST_F(PlanWindowSave, TheCheckBeforeAnUnattendedPlanNamesAStepItsStartWouldStopAt) {
+    struct Case {
+        const char* name;
+        model::App app;
+        qint16 modulation;         // the single scan's
+        std::vector<qint16> rows;  // a multi-scan test's rows' modulations; none: a single scan
+        bool stripline;            // the automotive window's method option
+        bool monitored;            // EUT monitoring set up beside the settings file
+        const char* refused;       // the reason that names the step; none: it passes
+        bool acceptedAsCw;         // the plan answers the START's modulation question for it
+    };
+    const char* offForIec3 =
+        "runs its sweep with the modulation OFF, where the IEC 61000-4-3 radiated field test "
+        "tests with Int AM 1kHz 80 % only: its START would ask whether to go on, and no "
+        "operator answers";
+    const char* rowsOffForIec6 = "runs its rows 1 and 2 with the modulation OFF, where the IEC 61000-4-6";
+    const char* unwatched =
+        "the ISO 11452-5 stripline test checks the EUT once before RF and never during the test, "
+        "though EUT monitoring is set up beside its settings file";
+    using model::App;
+    const Case cases[] = {
+        {"a radiated sweep unmodulated", App::Radiated, 0, {}, false, false, offForIec3, false},
+        {"conducted rows OFF, single scan modulated", App::Conducted, 1, {0, 0}, false, false, rowsOffForIec6, false},
+        {"conducted rows modulated, the single scan OFF", App::Conducted, 0, {1, 1}, false, false, nullptr, false},
+        {"a bulk-current-injection CW test", App::Automotive, 0, {}, false, false, nullptr, true},
+        {"a stripline CW test", App::Automotive, 0, {}, true, false, nullptr, true},
+        {"a stripline test with EUT monitoring set up", App::Automotive, 1, {}, true, true, unwatched, false},
+        {"a bulk-current-injection test with EUT monitoring", App::Automotive, 1, {}, false, true, nullptr, false},
+    };
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Var"))));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Reports"))));
+    const QString modulated = QStringLiteral("Var/Modulated.tst");
+    model::TestSettings first;
+    model::setDefaultSettings(model::App::Radiated, first, model::defaultDisplayFile(model::App::Radiated),
+                              path(QStringLiteral("Calibrations/")));
+    first.ModIndex = 1;
+    ASSERT_TRUE(model::writeSettingsFile(path(modulated), first));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString settings = QStringLiteral("Var/Step") + QLatin1String(c.app == model::App::Radiated    ? ".tst"
+                                                                            : c.app == model::App::Conducted ? ".tsc"
+                                                                                                             : ".tsa");
+        const QString display = QStringLiteral("\\Var\\StepDisplay.set");
+        model::TestSettings s;
+        model::setDefaultSettings(c.app, s, display, path(QStringLiteral("Calibrations/")));
+        s.ModIndex = c.modulation;
+        s.Depth = 80;
+        s.MultiScan = c.rows.empty() ? 0 : -1;
+        s.MsRowCount = qint16(c.rows.size());
+        for (std::size_t i = 0; i < c.rows.size(); ++i) s.MsModIndex[i] = c.rows[i];
+        ASSERT_TRUE(model::writeSettingsFile(path(settings), s));
+        model::DisplaySetting d = model::defaultDisplaySetting(c.app);
+        if (c.stripline) d.setAutoOption(model::AutoMethodOption::Stripline);
+        ASSERT_EQ(model::SaveDisplaySetting(display, d), 0);
+        const QString monitoring = model::eutMonitoringPath(path(settings));
+        QFile::remove(monitoring);
+        if (c.monitored) {
+            model::EutMonitoring m;
+            m.channels.push_back({QStringLiteral("EUT lamp")});
+            ASSERT_TRUE(model::writeEutMonitoring(monitoring, m));
+        }
+        model::TestPlan plan;
+        plan.title = QStringLiteral("Night");
+        plan.steps = {{model::App::Radiated, model::PlanRun::Test, modulated, {}, QStringLiteral("first"), {}},
+                      {c.app, model::PlanRun::Test, settings, {}, QStringLiteral("second"), {}}};
+        ASSERT_TRUE(model::writeTestPlan(file, plan));
+        const model::PlanRead read = model::readTestPlan(file);
+        ASSERT_TRUE(read.plan) << read.problem.toStdString();
+        const std::optional<QString> unattended = planCannotRun(read, file, 0, true);
+        if (c.refused) {
+            ASSERT_TRUE(unattended.has_value());
+            EXPECT_TRUE(unattended->contains(
+                QStringLiteral("good.plan, line %1: step 2 (\"second\"): ").arg(read.lines[1].settings)))
+                << unattended->toStdString();
+            EXPECT_TRUE(unattended->contains(QLatin1String(c.refused))) << unattended->toStdString();
+        } else {
+            EXPECT_FALSE(unattended) << unattended.value_or(QString()).toStdString();
+        }
+        EXPECT_FALSE(planCannotRun(read, file, 0, false)) << "refused with an operator to answer";
+        EXPECT_FALSE(planCannotRun(read, file, 2, true)) << "refused for a step that does not run";
+        EXPECT_EQ(model::planStepUnmodulatedAsItsMethodAllows(plan.steps[1]), c.acceptedAsCw);
+    }
 }
 
 }  // namespace

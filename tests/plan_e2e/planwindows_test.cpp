@@ -23,43 +23,50 @@ struct WindowCase {
 };
 const WindowCase kWindows[] = {{App::Conducted, "Var/PlanStep.TSC"}, {App::Automotive, "Var/PlanStep.TSA"}};
 
-class PlanInEachWindow : public ::testing::TestWithParam<WindowCase> {
+// The window of `app` opened on its bench for a test, the lab's settings saved from it with its instruments
+// chosen, modulated by `modulation` (its index, 0 "OFF"), as `settingsFile`; then a plan of steps on them with
+// those titles run unattended to its end.
+class PlanInAWindow {
 protected:
-    void SetUp() override {
-        bench = makeBench(GetParam().app);
+    void openAndRun(App app, const char* settingsFile, qint16 modulation, const QStringList& titles) {
+        bench = makeBench(app);
         bench->setUp();
+        ASSERT_TRUE(bench->open(RunKind::Test));
+        const windows::SettingsInUse inUse = windows::settingsInUse(app);
+        inUse.settings.ModIndex = modulation;
+        inUse.settings.Depth = 80;
+        const QString file = bench->testBench().path(QLatin1String(settingsFile));
+        ASSERT_TRUE(windows::saveAsPair(inUse, file, windows::displayFileNamedIn(inUse.settings)));
+        plan.title = QStringLiteral("Plan %1").arg(QLatin1String(appName(app)));
+        plan.eut = QStringLiteral("Controller X");
+        plan.operatorName = QStringLiteral("J. Smith");
+        for (const QString& title : titles)
+            plan.steps.push_back({app, model::PlanRun::Test, QLatin1String(settingsFile), {}, title, {}});
+        const QString planPath = bench->testBench().path(QStringLiteral("Plans/p.plan"));
+        runner = std::make_unique<shell::PlanRunner>(planPath, plan, model::freshState(plan),
+                                                     shell::PlanOptions{true, false});
+        runner->start(0);
+        ASSERT_TRUE(bench->runUntil([this] { return runner->ended(); }))
+            << runner->progressText().toStdString() << "; " << bench->messages().join('|').toStdString();
     }
-    void TearDown() override {
+    void endBench() {
         runner.reset();
         if (bench) bench->tearDown();
     }
     std::unique_ptr<RunBench> bench;
     std::unique_ptr<shell::PlanRunner> runner;
+    model::TestPlan plan;
+};
+
+class PlanInEachWindow : public ::testing::TestWithParam<WindowCase>, protected PlanInAWindow {
+protected:
+    void TearDown() override { endBench(); }
 };
 
 TEST_P(PlanInEachWindow, TwoStepsRunAsTestsStartedByHand) {
-    const App app = GetParam().app;
-    ASSERT_TRUE(bench->open(RunKind::Test));
     // the lab's settings, modulated as an immunity test is (an unattended START with the modulation off stops
-    // at its question), saved from the window with its instruments chosen
-    const windows::SettingsInUse inUse = windows::settingsInUse(app);
-    inUse.settings.ModIndex = 1;
-    inUse.settings.Depth = 80;
-    const QString file = bench->testBench().path(QLatin1String(GetParam().settingsFile));
-    ASSERT_TRUE(windows::saveAsPair(inUse, file, windows::displayFileNamedIn(inUse.settings)));
-    model::TestPlan plan;
-    plan.title = QStringLiteral("Plan %1").arg(QLatin1String(appName(app)));
-    plan.eut = QStringLiteral("Controller X");
-    plan.operatorName = QStringLiteral("J. Smith");
-    for (const char* title : {"first", "second"})
-        plan.steps.push_back(
-            {app, model::PlanRun::Test, QLatin1String(GetParam().settingsFile), {}, QLatin1String(title), {}});
-    const QString planPath = bench->testBench().path(QStringLiteral("Plans/p.plan"));
-    runner =
-        std::make_unique<shell::PlanRunner>(planPath, plan, model::freshState(plan), shell::PlanOptions{true, false});
-    runner->start(0);
-    ASSERT_TRUE(bench->runUntil([this] { return runner->ended(); }))
-        << runner->progressText().toStdString() << "; " << bench->messages().join('|').toStdString();
+    // at its question where the method tests modulated only)
+    ASSERT_NO_FATAL_FAILURE(openAndRun(GetParam().app, GetParam().settingsFile, 1, {"first", "second"}));
     for (int i = 0; i < 2; ++i) {
         const model::StepProgress& p = runner->state().steps[std::size_t(i)];
         EXPECT_EQ(p.state, model::StepState::Done) << i << ": " << p.why.toStdString();
@@ -69,6 +76,21 @@ TEST_P(PlanInEachWindow, TwoStepsRunAsTestsStartedByHand) {
             << p.report.toStdString();
         EXPECT_TRUE(QFileInfo::exists(model::fileBesideReport(p.report, QStringLiteral("csv"))));
     }
+    EXPECT_EQ(runner->exitStatus(), shell::PlanAllGo) << bench->messages().join('|').toStdString();
+    EXPECT_TRUE(bench->rfOffAtGenerator());
+}
+
+// A bulk-current-injection test unmodulated (CW), a modulation ISO 11452-4 tests with, runs unattended as a
+// plan's step: the plan answers its START's modulation question for it, and the step is done.
+class PlanInTheAutomotiveWindow : public ::testing::Test, protected PlanInAWindow {
+protected:
+    void TearDown() override { endBench(); }
+};
+
+TEST_F(PlanInTheAutomotiveWindow, ACwStepOfAMethodThatTestsCwRunsUnattended) {
+    ASSERT_NO_FATAL_FAILURE(openAndRun(App::Automotive, "Var/PlanStep.TSA", 0, {"CW"}));
+    const model::StepProgress& p = runner->state().steps[0];
+    EXPECT_EQ(p.state, model::StepState::Done) << p.why.toStdString();
     EXPECT_EQ(runner->exitStatus(), shell::PlanAllGo) << bench->messages().join('|').toStdString();
     EXPECT_TRUE(bench->rfOffAtGenerator());
 }

@@ -1,0 +1,27 @@
+#pragma once
+// The questions every START asks alike before a test, each written once and asked by each application in
+// one line at its place in its order: a test that would run a scan with the modulation off, and a test whose
+// method's run does not watch the EUT although its monitoring is set up (model/methodrules.h). A plan's step
+// answers them by their texts (shell/plan/plandialogs.h), and the check before an unattended plan runs names
+// the steps that would be asked (model::planUnattendedProblem).
+#include "model/methodrules.h"
+#include "model/testsettings.h"
+
+#include <QString>
+
+namespace tarvo::runcore {
+
+class RunContext;
+
+// A test that would run a scan unmodulated (model::unmodulatedScans: the modulation each multi-scan row
+// runs with, else the one sweep's) asks "Warning, the modulation is off." / "             Continue?"
+// (Yes / No, the exclamation icon, `title`). True when the start goes on: every scan modulated, or Yes.
+bool unmodulatedTestGoesOn(const model::TestSettings& s, const QString& title);
+
+// A test of a method whose run does not watch the EUT, with EUT monitoring set up beside the settings file in
+// use, asks "This test does not watch the EUT: <model::unwatchedEutReason>. Its report states it not
+// monitored.\r\nContinue?" (Yes / No, the exclamation icon, the run's title). True when the start goes on:
+// a method that watches it, no monitoring set up, or Yes.
+bool unwatchedEutGoesOn(const RunContext& ctx, model::BudgetMethod method);
+
+}  // namespace tarvo::runcore
