@@ -4,6 +4,8 @@
 // the pause, a meter's fault), each saying where it stopped.
 #include "tests/conducted_e2e/benchrun.h"
 
+#include "driverlink/driverlink.h"
+
 #include "tests/support/saturationwatch.h"
 
 #include <QDir>
@@ -283,9 +285,13 @@ TEST_P(CondSaturationEnded, StopsTheTestAloneAndWritesTheTable) {
     const CondEndCase& c = GetParam();
     openOnBench();
     dialogs.whenText("want to EXIT").answer(vbOK);
-    dialogs.whenText("Sure you want").answer(vbOK);
+    // the link's RF offs when the operator pressed, and when the question came
+    const driverlink::DriverLink& link = driverlink::driverLink(model::App::Conducted);
+    int rfOffsAtPress = -1, rfOffsAtQuestion = -1;
+    dialogs.whenText("Sure you want").answer(vbOK).whileOpen([&] { rfOffsAtQuestion = link.rfOffs(); });
     QPointer<WirixMainUi> open = window;
     const auto end = [&] {
+        rfOffsAtPress = link.rfOffs();
         if (c.close)
             window->parentWidget() ? window->parentWidget()->close() : window->close();
         else
@@ -315,6 +321,8 @@ TEST_P(CondSaturationEnded, StopsTheTestAloneAndWritesTheTable) {
         window = nullptr;
         EXPECT_EQ(store().GenDriverOk, 0) << "the generator's driver not told EXIT";
     } else {
+        // the question asked with RF off, switched off once (the link's waits around it taken once)
+        EXPECT_EQ(rfOffsAtQuestion - rfOffsAtPress, 1);
         EXPECT_EQ(window->find("lbStatus", 1)->caption().trimmed(),
                   "SATURATION TEST aborted by the operator at 11.025 MHz");
         EXPECT_EQ(window->find("cmdMakePause")->caption(), "Pause");
