@@ -1,9 +1,9 @@
 #include "runcore/saturationstage.h"
 
 #include "model/numtext.h"
-#include "platform/forms/form.h"
 #include "model/testending.h"
 #include "platform/files/vbnum.h"
+#include "platform/forms/form.h"
 #include "runcore/outcome.h"
 #include "runcore/runend.h"
 #include "runcore/runresults.h"

@@ -40,7 +40,9 @@ std::optional<SaturationTest::Readings> SaturationTest::readPoint(float freq, fl
     auto& link = driverlink::services();
     const auto again = [stage] { return stage && stage->interrupted(); };
     // a level of the point: within the whole test, held back by a pause asked before it goes out
-    const auto levelOut = [&](float dbm) { return stage ? stage->sendsLevel(dbm) : !runcore::ended(gen.setLevel(dbm)); };
+    const auto levelOut = [&](float dbm) {
+        return stage ? stage->sendsLevel(dbm) : !runcore::ended(gen.setLevel(dbm));
+    };
     for (;;) {
         run_.SetStatus(QStringLiteral("   SATURATION TEST ") + Blanks20);
         if (stage && !stage->pointBegins()) return std::nullopt;

@@ -257,17 +257,15 @@ TEST_P(CondSaturationPaused, TakesRfOffBeforeTheNextSendAndGoesOnFromThePointHel
     EXPECT_FALSE(bench->generatorState()->rfOn);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, CondSaturationPaused,
-                         ::testing::Values(CondPauseCase{Moment::AfterFrequency, false},
-                                           CondPauseCase{Moment::AskingFirstLevel, false},
-                                           CondPauseCase{Moment::AfterFirstLevel, false},
-                                           CondPauseCase{Moment::AskingSecondLevel, false},
-                                           CondPauseCase{Moment::AfterFirstReading, false},
-                                           CondPauseCase{Moment::AfterSecondLevel, true}),
-                         [](const ::testing::TestParamInfo<CondPauseCase>& info) {
-                             return std::string(testsupport::saturationMomentName(info.param.moment)) +
-                                    (info.param.stop ? "Stop" : "Continue");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Moments, CondSaturationPaused,
+    ::testing::Values(CondPauseCase{Moment::AfterFrequency, false}, CondPauseCase{Moment::AskingFirstLevel, false},
+                      CondPauseCase{Moment::AfterFirstLevel, false}, CondPauseCase{Moment::AskingSecondLevel, false},
+                      CondPauseCase{Moment::AfterFirstReading, false}, CondPauseCase{Moment::AfterSecondLevel, true}),
+    [](const ::testing::TestParamInfo<CondPauseCase>& info) {
+        return std::string(testsupport::saturationMomentName(info.param.moment)) +
+               (info.param.stop ? "Stop" : "Continue");
+    });
 
 // A calibration whose points are all measured has finished, and each of the operator's ends met in its
 // saturation test stops the test alone, where it stands, as the operator's: Start Test's question answered
@@ -352,7 +350,9 @@ INSTANTIATE_TEST_SUITE_P(Ends, CondSaturationEnded,
                                            CondEndCase{"StartTestAnsweredOkInThePause", true, false},
                                            CondEndCase{"WindowClosed", false, true},
                                            CondEndCase{"WindowClosedInThePause", true, true}),
-                         [](const ::testing::TestParamInfo<CondEndCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CondEndCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The file the saturation test writes its figures to is looked at by the calibration's START: a symbolic
 // link laid there, to a file of the lab's outside the program folder, refuses the start in one box naming the

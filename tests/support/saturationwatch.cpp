@@ -124,7 +124,8 @@ void SaturationWatch::lookAt() {
     for (qsizetype i = at + 1; i < test.size(); ++i) levels += isLevelCommand(test[i]);
     if (levels == 1 && readingsAtLevel_ < 0) readingsAtLevel_ = readings();
     // the interlock's question is out, its answer not taken: the event pass before a level goes out
-    const bool asking = driverlink::clientBoxes().box(QStringLiteral("TxtExpander")).text() == QLatin1String("IS_ILOK?");
+    const bool asking =
+        driverlink::clientBoxes().box(QStringLiteral("TxtExpander")).text() == QLatin1String("IS_ILOK?");
     switch (moment_) {
         case SaturationMoment::AskingFirstLevel:
             if (levels == 0 && asking) pressNow(sent);
