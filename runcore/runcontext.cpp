@@ -11,6 +11,7 @@
 #include "store/store.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace tarvo::runcore {
 
@@ -147,6 +148,14 @@ std::function<void()> RunContext::betweenSteps(std::function<void()> act, std::f
             if (isOn() && (held == HeldAct::WhileOn || isPaused() == paused)) act();
         });
     };
+}
+
+void RunContext::afterSteps(std::function<void()> act) {
+    if (stepDepth_ > 0) {
+        heldActs_.push_back(std::move(act));
+        return;
+    }
+    QTimer::singleShot(0, &form_, std::move(act));
 }
 
 void RunContext::enterStep() {

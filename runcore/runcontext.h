@@ -165,6 +165,10 @@ public:
                                        HeldAct held = HeldAct::AsPressed);
     // The step chain's timers held while it lives, whatever the settling (a step that lets events run
     // between its own sends, as a threshold search does, is never entered by a tick of the run).
+    // An act that waits for the run's steps under way to return (the window's close held through a
+    // calibration's saturation test and its table): taken as the outermost step returns, whatever the phase
+    // then; with no step under way, from the window's next event pass.
+    void afterSteps(std::function<void()> act);
     class HeldTimers {
     public:
         explicit HeldTimers(RunContext& ctx) : ctx_(ctx) { ctx_.holdTimers(true); }
@@ -270,6 +274,14 @@ public:
     // such a pause brings back (never a level the step has left, which a search may have found failing),
     // and the frequency of the point it goes to next where it moves on to one (the saturation test's;
     // unset: the frequency held).
+    // The stage a calibration runs once its sweep has ended is under way (the amplifier saturation test,
+    // saturationstage.h), and whether the operator stopped it (its button, Start Test's question answered OK,
+    // the window's or the program's exit): it then files its stop as the operator's, whatever else the stop
+    // met (the drivers told "EXIT").
+    struct StageUnderway {
+        bool stoppedByOperator = false;
+    };
+    std::optional<StageUnderway> stage;
     bool stepTakesPauses = false;
     std::optional<float> stepLevelDbm;
     std::optional<float> stepFreqMhz;

@@ -347,10 +347,13 @@ AbortAnswer askToFinish(RunContext& ctx, driverlink::RunHooks& run, const Finish
     // continue gives the step its frequency and level back, and the step goes on
     const bool stepsOwn = pausedForQuestion && ctx.stepTakesPauses && !ctx.stepPause;
     if (stepsOwn) ctx.stepPause = stepPauseHere(ctx, ctx.stepLevelDbm ? ctx.stepLevelDbm : ctx.link().lastSentLevel());
+    const int rfOffsBefore = ctx.link().rfOffs();
     if (pausedForQuestion) run.setPause();
     const RunContext::StepMark step = ctx.mark();
+    // RF off for the question, once: not again (nor its waits) where the pause has just switched it off
+    const bool offAlready = ctx.link().rfOffs() != rfOffsBefore && !ctx.link().rfIsOn();
     // a run the pause's or the RF off's commands ended is over already: nothing left to confirm
-    if (ended(ctx.link().rfOff()) || ctx.runEnded(step)) {
+    if ((!offAlready && ended(ctx.link().rfOff())) || ctx.runEnded(step)) {
         g.AbortRequest = kFalse;
         if (stepsOwn) ctx.stepPause.reset();
         return AbortAnswer::Ended;

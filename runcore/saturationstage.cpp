@@ -3,10 +3,15 @@
 #include "model/numtext.h"
 #include "model/testending.h"
 #include "platform/files/vbnum.h"
+#include "platform/forms/form.h"
+#include "runcore/outcome.h"
 #include "runcore/runend.h"
 #include "runcore/runresults.h"
+#include "shell/launcher.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
+
+#include <QScopedValueRollback>
 
 namespace tarvo::runcore {
 
@@ -26,7 +31,43 @@ void pressSaturationPause(RunContext& ctx, driverlink::RunHooks& run) {
 
 void stopSaturationTest(RunContext& ctx) {
     ctx.store().SatTestRunning = kFalse;
+    if (ctx.stage) ctx.stage->stoppedByOperator = true;
     stopStepInItsPause(ctx);
+}
+
+bool finishSaturationTest(RunContext& ctx) {
+    if (!ctx.stage) return false;
+    // the question's abort is the test's: the calibration's end was taken before the test began
+    ctx.store().AbortRequest = kFalse;
+    ctx.endNoted.reset();
+    // a question the running test paused for is its own pause: the test stops in it (SaturationStage::end)
+    if (!ctx.stepPause && ctx.isPaused()) {
+        ctx.stepPause.emplace();
+        ctx.stepPause->phase = RunPhase::MakingTable;
+    }
+    stopSaturationTest(ctx);
+    return true;
+}
+
+bool stopSaturationTestForExit(RunContext& ctx) {
+    if (!ctx.stage) return false;
+    const bool byPlan = ctx.link().unattendedEnding().has_value();
+    stopSaturationTest(ctx);
+    if (byPlan) ctx.stage->stoppedByOperator = false;  // the plan says why it ended the test
+    return true;
+}
+
+bool closeAfterSaturationTest(RunContext& ctx) {
+    if (!ctx.stage) return false;
+    // the program's exit (its question answered) goes on once the window has gone
+    const bool programExits = isSet(store().ExitAccepted);
+    ctx.afterSteps([&form = ctx.form(), programExits] {
+        const QScopedValueRollback<Flag> answered(store().ExitAccepted, kTrue);
+        QWidget* frame = form.parentWidget() ? form.parentWidget() : &form;
+        frame->close();
+        if (shell::Launcher* launcher = shell::launcher(); launcher && programExits) launcher->close();
+    });
+    return true;
 }
 
 SaturationStage::SaturationStage(RunContext& ctx, driverlink::RunHooks& run, int points, float stopMhz)
@@ -37,10 +78,14 @@ SaturationStage::SaturationStage(RunContext& ctx, driverlink::RunHooks& run, int
       takesPauses_(!ctx.isPaused()),
       points_(points),
       stopMhz_(stopMhz) {
+    ctx_.stage.emplace();
     beginStageProgress(ctx_, PassKind::Saturation, {{points_, 0}});
 }
 
-SaturationStage::~SaturationStage() { ctx_.store().PauseRequest = kFalse; }
+SaturationStage::~SaturationStage() {
+    ctx_.store().PauseRequest = kFalse;
+    ctx_.stage.reset();
+}
 
 void SaturationStage::heading(float freqMhz, float levelDbm) {
     headingMhz_ = freqMhz;
@@ -69,6 +114,12 @@ bool SaturationStage::interrupted() const {
     return pauseAsked || ctx_.link().rfOffs() != rfOffs_ || ctx_.runEnded(mark_);
 }
 
+bool SaturationStage::sendsLevel(float dbm) {
+    driverlink::DriverLink& link = ctx_.link();
+    if (link.checkILok() || interrupted()) return false;
+    return !ended(link.setLevelInterlockAsked(dbm)) && !interrupted();
+}
+
 void SaturationStage::pointDone() {
     ++done_;
     stagePointDone(ctx_);
@@ -89,10 +140,14 @@ void SaturationStage::showPaused(bool paused) {
 
 std::optional<QString> SaturationStage::end(bool ranToItsEnd) {
     ctx_.store().PauseRequest = kFalse;
+    // a test stopped in a pause its point loop did not come back to (Start Test's question) leaves it here
+    if (ctx_.isPaused() && ctx_.stepPause && ctx_.stepPause->stopped) (void)pauseWithinStep(ctx_, run_, headingDbm_);
     if (ranToItsEnd) return std::nullopt;
     const driverlink::DriverLink& link = ctx_.link();
     model::TestEnd how{model::TestEndKind::AbortedByOperator, link.lastSentFrequency(), {}};
-    if (ctx_.failureToldSince(mark_))
+    if (ctx_.stage && ctx_.stage->stoppedByOperator)
+        how.kind = model::TestEndKind::AbortedByOperator;
+    else if (ctx_.failureToldSince(mark_))
         how.kind = model::TestEndKind::StoppedByFault;
     else if (const std::optional<QString>& why = link.unattendedEnding())
         how = {model::TestEndKind::EndedByPlan, how.freqMhz, oneLine(*why)};

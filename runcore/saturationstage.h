@@ -8,7 +8,9 @@
 //     (the pause of the Abort question, a fault) is read again, or not at all: never on readings taken
 //     across it;
 //   - the calibration button stops the test: once the point under way is read, or at once in its pause
-//     (RF stays off from the pause on);
+//     (RF stays off from the pause on); Start Test's question answered OK stops it in the question's
+//     pause, and an exit (the window's X, the program's) at once, the window closing once the
+//     calibration has made its table: each a stop of the operator's;
 //   - a test stopped so, by an abort or by a fault says where: the status line, the progress read-out (its
 //     count stays at the points read) and a line of its file, instead of the end of a whole test.
 //
@@ -18,6 +20,7 @@
 //       if (!stage.pointBegins()) break; // a pause taken here; false: stopped
 //       ... a send ...
 //       if (stage.interrupted()) continue;
+//       if (!stage.sendsLevel(level)) continue;
 //       ...
 //       stage.pointDone();
 //   }
@@ -38,8 +41,22 @@ bool saturationTestRuns(const RunContext& ctx);
 // pause, its Continue. A test run within a pause of the calibration (its Abort Cal's) takes none.
 void pressSaturationPause(RunContext& ctx, driverlink::RunHooks& run);
 // The calibration button during the test: it stops, once the point under way is read, or at once in its
-// pause.
+// pause; its stop is the operator's.
 void stopSaturationTest(RunContext& ctx);
+// Start Test's "Sure you want to FINISH?" answered OK during the test (askToFinish): the test stops in the
+// pause the question took, RF off, as its button stops it there, and says so as the operator's; the
+// calibration, ended already, is not ended again. False when no test is under way.
+bool finishSaturationTest(RunContext& ctx);
+// An exit during the test (the window's or the program's, RunHooks::abortForExit): the test stops at once,
+// as the operator's (the exit takes RF off), and the calibration makes its table. False when no test is
+// under way.
+bool stopSaturationTestForExit(RunContext& ctx);
+// The window's close, its exit answered, during the test: the window stays until the calibration has made
+// its table and its steps have returned, then closes, the exit's question not asked again (the exit itself
+// has stopped the test: stopSaturationTestForExit), and the program's exit, when it was the program's, goes
+// on then. True when the close is so held (the close handler cancels this one); false with no test under
+// way.
+bool closeAfterSaturationTest(RunContext& ctx);
 
 class SaturationStage {
 public:
@@ -60,6 +77,11 @@ public:
     // Since the point began a pause was asked, RF went off or the run ended: the point goes back to
     // pointBegins, which takes the pause or tells the stop, and is read again from its start.
     bool interrupted() const;
+    // A level of the point, sent only while the point is not interrupted: the interlock is asked first (its
+    // question lets the window's events in), then the level goes out with no event between, so a Pause
+    // pressed until then holds it back (RF goes off before it). False when it did not go out or the point
+    // was interrupted as it went (the interlock open, a pause asked, the run ended): back to pointBegins.
+    bool sendsLevel(float dbm);
     // The point was read whole: the read-out counts it.
     void pointDone();
     // The test ends, `ranToItsEnd` or not. One stopped before its last point says where: the status line

@@ -243,6 +243,8 @@ void PauseAndEnd::CondEndRun() {
 void PauseAndEnd::abortForExit() {
     if (!ctx_.isOn()) return;
     GlobalStore& g = ctx_.store();
+    // the saturation test of a finished calibration stops at once (the exit takes RF off), its table made
+    if (runcore::stopSaturationTestForExit(ctx_)) return;
     if (phase() == RunPhase::MakingTable || runcore::pausedWithinStage(ctx_)) {
         // the run has ended already; a saturation test stops at its next point (at once in its pause), RF off
         runcore::stopSaturationTest(ctx_);

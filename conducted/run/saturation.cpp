@@ -139,7 +139,7 @@ std::optional<bool> SaturationTest::CondSaturationPoint(float freq, float level,
         if (!stage.pointBegins()) return std::nullopt;
         if (runcore::ended(link.setFreq(freq, true))) return std::nullopt;
         if (stage.interrupted()) continue;
-        if (runcore::ended(link.setLevel(level))) return std::nullopt;
+        if (!stage.sendsLevel(level)) continue;
         const float pt = link.powerMeterReading(true).legacy();
         if (stage.interrupted()) continue;
         const float higher = static_cast<float>(double(level) + 5.1);
@@ -150,7 +150,7 @@ std::optional<bool> SaturationTest::CondSaturationPoint(float freq, float level,
             model::AppendToFile(saturationFile(), pointLine(f, none, number(pt), none), false);
             return false;
         }
-        if (runcore::ended(link.setLevel(higher))) return std::nullopt;
+        if (!stage.sendsLevel(higher)) continue;
         const float pc = link.powerMeterReading(true).legacy();
         if (stage.interrupted()) continue;
         const float d = static_cast<float>(double(pc) - double(pt));

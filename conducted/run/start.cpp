@@ -18,6 +18,7 @@
 #include "runcore/runcontrols.h"
 #include "runcore/runfiles.h"
 #include "runcore/runresults.h"
+#include "runcore/saturationstage.h"
 #include "runcore/startquestions.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
@@ -84,6 +85,8 @@ void RunStart::execGotFocus() {
 
 void RunStart::abortTest() {
     const runcore::AbortAnswer answer = runcore::askToFinish(ctx_, run_);
+    // in the saturation test of a finished calibration only the test stops: the calibration has ended
+    if (answer == runcore::AbortAnswer::Finish && runcore::finishSaturationTest(ctx_)) return;
     if (answer == runcore::AbortAnswer::Finish) {
         run_.parts().pauseEnd.CondEndRun();  // what was measured is kept, in the report and the results
         return;

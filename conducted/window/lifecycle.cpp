@@ -12,6 +12,7 @@
 #include "model/settingsload.h"
 #include "model/textfiles.h"
 #include "platform/files/programfolder.h"
+#include "runcore/saturationstage.h"
 #include "shell/appwindows.h"
 #include "shell/launcher.h"
 #include "shell/progresswindow.h"
@@ -184,6 +185,8 @@ bool LifeCycle::queryUnload() {
         if (model::instruments().unreadableListFile.isEmpty()) model::SaveInstrumentsFile(kInstrumentList);
     };
     const bool cancel = windows::closeTestWindow(w_.link(), saveList, CondConfirmExit);
+    // closed in the saturation test after a calibration: the window goes once the table is made
+    if (!cancel && runcore::closeAfterSaturationTest(w_.run().context())) return true;
     if (!cancel) w_.link().detach();
     return cancel;
 }

@@ -14,6 +14,7 @@
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
 #include "runcore/runresults.h"
+#include "runcore/saturationstage.h"
 #include "shell/eventlog.h"
 #include "store/store.h"
 
@@ -104,7 +105,9 @@ void PauseAndEnd::resendTableLevel() {
 void PauseAndEnd::abortForExit() {
     // As the operator's Abort, without its questions: RF off (confirmed by the link), the run's timers
     // off, the window unlocked and the run ended. A calibration keeps the vector saved after its last
-    // finished position; the position under way is not saved and no table is made.
+    // finished position; the position under way is not saved and no table is made. The saturation test of
+    // a finished calibration stops at once (the exit takes RF off) and its table is made.
+    if (runcore::stopSaturationTestForExit(ctx_)) return;
     GlobalStore& g = ctx_.store();
     g.AbortRequest = kTrue;
     runcore::noteOperatorAbort(ctx_);

@@ -39,17 +39,27 @@ std::optional<SaturationTest::Readings> SaturationTest::readPoint(float freq, fl
     driverlink::DriverLink& gen = ctx_.link();
     auto& link = driverlink::services();
     const auto again = [stage] { return stage && stage->interrupted(); };
+    // a level of the point: within the whole test, held back by a pause asked before it goes out
+    const auto levelOut = [&](float dbm) {
+        return stage ? stage->sendsLevel(dbm) : !runcore::ended(gen.setLevel(dbm));
+    };
     for (;;) {
         run_.SetStatus(QStringLiteral("   SATURATION TEST ") + Blanks20);
         if (stage && !stage->pointBegins()) return std::nullopt;
         if (runcore::ended(gen.setFreq2(freq))) return std::nullopt;
         if (again()) continue;
-        if (runcore::ended(gen.setLevel(level))) return std::nullopt;
+        if (!levelOut(level)) {
+            if (stage) continue;
+            return std::nullopt;
+        }
         link.wait(10);
         const float pc = gen.powerMeter2Reading().legacy();
         if (again()) continue;
         link.wait(10);
-        if (runcore::ended(gen.setLevel(float(double(level) - SaturationStepDb)))) return std::nullopt;
+        if (!levelOut(float(double(level) - SaturationStepDb))) {
+            if (stage) continue;
+            return std::nullopt;
+        }
         link.wait(10);
         const float pt = gen.powerMeter2Reading().legacy();
         link.yield();

@@ -17,6 +17,7 @@
 #include "runcore/runend.h"
 #include "runcore/runfiles.h"
 #include "runcore/runresults.h"
+#include "runcore/saturationstage.h"
 #include "runcore/startquestions.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
@@ -109,6 +110,8 @@ bool RunStart::tableChosen() {
 
 void RunStart::abortRun() {
     const runcore::AbortAnswer answer = runcore::askToFinish(ctx_, run_);
+    // in the saturation test of a finished calibration only the test stops: the calibration has ended
+    if (answer == runcore::AbortAnswer::Finish && runcore::finishSaturationTest(ctx_)) return;
     if (answer == runcore::AbortAnswer::Finish) {
         setTimer("TimerFieldMeter", false);
         unlock();

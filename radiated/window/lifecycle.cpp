@@ -8,8 +8,10 @@
 #include "model/testsettings.h"
 #include "platform/files/programfolder.h"
 #include "radiated/panel/radpanel.h"
+#include "radiated/run/radiatedrun.h"
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"
+#include "runcore/saturationstage.h"
 #include "shell/launcher.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
@@ -189,6 +191,8 @@ bool LifeCycle::queryUnload() {
         if (model::instruments().unreadableListFile.isEmpty()) model::SaveInstrumentsFile(model::RadInstrumentsFile);
     };
     const bool cancel = windows::closeTestWindow(w_.link(), saveList, RadConfirmExit);
+    // closed in the saturation test after a calibration: the window goes once the table is made
+    if (!cancel && runcore::closeAfterSaturationTest(w_.run().context())) return true;
     if (!cancel) w_.link().detach();
     return cancel;
 }

@@ -4,8 +4,12 @@
 // the pause, a meter's fault), each saying where it stopped.
 #include "tests/conducted_e2e/benchrun.h"
 
+#include "driverlink/driverlink.h"
+
 #include "tests/support/saturationwatch.h"
 
+#include <QDir>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -159,11 +163,10 @@ struct CondPauseCase {
     bool stop;  // the calibration button in the pause; else Continue
 };
 
-// A calibration of 10-12 MHz on an amplifier linear far beyond the bench, with its saturation test; the
-// operator presses Pause at a moment of its third point.
-class CondSaturationPaused : public CondBench, public ::testing::WithParamInterface<CondPauseCase> {
+// A calibration of 10-12 MHz on an amplifier linear far beyond the bench, with its saturation test.
+class CondSaturationShort : public CondBench {
 protected:
-    CondSaturationPaused() {
+    CondSaturationShort() {
         benchFile = QStringLiteral("[amplifier]\np1db = 60\npsat = 63\n");
         start = 10;
         stop = 12;
@@ -179,6 +182,9 @@ protected:
         return model::CondUnpackTableWord(readTable("tabc_10").Levels[std::size_t(i)], flag, -100) / 10.0;
     }
 };
+
+// The operator presses Pause at a moment of the test's third point.
+class CondSaturationPaused : public CondSaturationShort, public ::testing::WithParamInterface<CondPauseCase> {};
 
 // The Pause takes RF off before the test's next send; in the pause RF stays off; the Continue sends the
 // held point's frequency and level before RF on, and the test reads that point again and runs to its end,
@@ -251,14 +257,101 @@ TEST_P(CondSaturationPaused, TakesRfOffBeforeTheNextSendAndGoesOnFromThePointHel
     EXPECT_FALSE(bench->generatorState()->rfOn);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, CondSaturationPaused,
-                         ::testing::Values(CondPauseCase{Moment::AfterFrequency, false},
-                                           CondPauseCase{Moment::AfterFirstLevel, false},
-                                           CondPauseCase{Moment::AfterFirstReading, false},
-                                           CondPauseCase{Moment::AfterSecondLevel, true}),
-                         [](const ::testing::TestParamInfo<CondPauseCase>& info) {
-                             return std::string(testsupport::saturationMomentName(info.param.moment)) +
-                                    (info.param.stop ? "Stop" : "Continue");
+INSTANTIATE_TEST_SUITE_P(
+    Moments, CondSaturationPaused,
+    ::testing::Values(CondPauseCase{Moment::AfterFrequency, false}, CondPauseCase{Moment::AskingFirstLevel, false},
+                      CondPauseCase{Moment::AfterFirstLevel, false}, CondPauseCase{Moment::AskingSecondLevel, false},
+                      CondPauseCase{Moment::AfterFirstReading, false}, CondPauseCase{Moment::AfterSecondLevel, true}),
+    [](const ::testing::TestParamInfo<CondPauseCase>& info) {
+        return std::string(testsupport::saturationMomentName(info.param.moment)) +
+               (info.param.stop ? "Stop" : "Continue");
+    });
+
+// A calibration whose points are all measured has finished, and each of the operator's ends met in its
+// saturation test stops the test alone, where it stands, as the operator's: Start Test's question answered
+// OK, or the window's X answered OK, running or paused (the window goes once the table is made). The table
+// and the report are written, and the test's file says where it stopped.
+struct CondEndCase {
+    const char* name;
+    bool paused;  // the operator has paused the test first
+    bool close;   // the window's X; else Start Test
+};
+
+class CondSaturationEnded : public CondSaturationShort, public ::testing::WithParamInterface<CondEndCase> {};
+
+TEST_P(CondSaturationEnded, StopsTheTestAloneAndWritesTheTable) {
+    const CondEndCase& c = GetParam();
+    openOnBench();
+    dialogs.whenText("want to EXIT").answer(vbOK);
+    // the link's RF offs when the operator pressed, and when the question came
+    const driverlink::DriverLink& link = driverlink::driverLink(model::App::Conducted);
+    int rfOffsAtPress = -1, rfOffsAtQuestion = -1;
+    dialogs.whenText("Sure you want").answer(vbOK).whileOpen([&] { rfOffsAtQuestion = link.rfOffs(); });
+    QPointer<WirixMainUi> open = window;
+    const auto end = [&] {
+        rfOffsAtPress = link.rfOffs();
+        if (c.close)
+            window->parentWidget() ? window->parentWidget()->close() : window->close();
+        else
+            click("cmdExec");
+    };
+    QTimer hand;
+    hand.setInterval(0);
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (phase() != RunPhase::Paused || !isSet(store().TestPaused)) return;
+        hand.stop();
+        end();
+    });
+    testsupport::SaturationWatch watch(*bench, "TarvoM42CdnTER", saturationFile(), kMet, kPoints[kMet],
+                                       Moment::AfterFirstLevel, [&] {
+                                           if (!c.paused) return end();
+                                           click("cmdMakePause");
+                                           hand.start();
+                                       });
+    calibrate();
+    ASSERT_TRUE(watch.pressed()) << "the moment never came: " << messages().join(" / ").toStdString();
+    if (c.close) {
+        // the window goes once the calibration has made its table
+        ASSERT_TRUE(runUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return open.isNull();
+        })) << messages().join(" / ").toStdString();
+        window = nullptr;
+        EXPECT_EQ(store().GenDriverOk, 0) << "the generator's driver not told EXIT";
+    } else {
+        // the question asked with RF off, switched off once (the link's waits around it taken once)
+        EXPECT_EQ(rfOffsAtQuestion - rfOffsAtPress, 1);
+        EXPECT_EQ(window->find("lbStatus", 1)->caption().trimmed(),
+                  "SATURATION TEST aborted by the operator at 11.025 MHz");
+        EXPECT_EQ(window->find("cmdMakePause")->caption(), "Pause");
+        EXPECT_EQ(phase(), RunPhase::Idle);
+        EXPECT_EQ(store().CondSettings.TableName.trimmed(), "tabc_10");
+    }
+    const QStringList sent = bench->simulatorCommands();
+    EXPECT_LT(firstCommand(sent, firstCommand(sent, watch.pressedAt(), isRfOffCommand), isRfOnCommand), 0)
+        << "RF on after the end: " << sent.mid(watch.pressedAt()).join(' ').toStdString();
+    EXPECT_FALSE(bench->generatorState()->rfOn);
+    EXPECT_EQ(testsupport::saturationLines(saturationFile()).size(), kMet);
+    EXPECT_EQ(testsupport::saturationStopLine(saturationFile()),
+              "Saturation test aborted by the operator at 11.025 MHz. Not tested: 11.025 MHz to 12.000 MHz.");
+    EXPECT_EQ(count("Calibration Finished"), 1) << messages().join(" / ").toStdString();
+    EXPECT_EQ(count("comunication error"), 0) << messages().join(" / ").toStdString();
+    EXPECT_EQ(QFileInfo(path("Calibrations/tabc_10.FCT")).size(), 3525) << "the table is saved all the same";
+    // the calibration's report beside its results
+    QStringList reports = QDir(path("Reports")).entryList(QDir::Files);
+    reports.removeIf([](const QString& f) { return f.endsWith(".csv"); });
+    ASSERT_EQ(reports.size(), 1) << reports.join(' ').toStdString();
+    const QString report = QString::fromLatin1(fileBytes("Reports/" + reports.first()));
+    EXPECT_TRUE(report.contains("Levelling")) << report.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, CondSaturationEnded,
+                         ::testing::Values(CondEndCase{"StartTestAnsweredOk", false, false},
+                                           CondEndCase{"StartTestAnsweredOkInThePause", true, false},
+                                           CondEndCase{"WindowClosed", false, true},
+                                           CondEndCase{"WindowClosedInThePause", true, true}),
+                         [](const ::testing::TestParamInfo<CondEndCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 // The file the saturation test writes its figures to is looked at by the calibration's START: a symbolic

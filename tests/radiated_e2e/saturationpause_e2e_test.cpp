@@ -19,6 +19,8 @@
 #include "tests/support/rowsagree.h"
 #include "tests/support/saturationwatch.h"
 
+#include <QDir>
+#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -276,7 +278,8 @@ std::string pauseCaseName(const ::testing::TestParamInfo<PauseCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, SaturationPaused,
                          ::testing::Values(PauseCase{Moment::BeforeRfOn}, PauseCase{Moment::AfterFrequency},
-                                           PauseCase{Moment::AfterFirstLevel}, PauseCase{Moment::AfterFirstReading},
+                                           PauseCase{Moment::AskingFirstLevel}, PauseCase{Moment::AfterFirstLevel},
+                                           PauseCase{Moment::AfterFirstReading}, PauseCase{Moment::AskingSecondLevel},
                                            PauseCase{Moment::AfterSecondLevel}, PauseCase{Moment::BetweenPoints},
                                            PauseCase{Moment::AfterFirstReading, InPause::ByHand},
                                            PauseCase{Moment::AfterSecondLevel, InPause::AbortCancelled},
@@ -338,6 +341,97 @@ TEST_F(SaturationAfterAbort, AnAbortedCalibrationsTableMadeAnywayRunsNone) {
     EXPECT_TRUE(rowsWritten().isEmpty()) << "a saturation test ran after the abort";
     EXPECT_TRUE(rfLastOff());
 }
+
+// ---- stopped by the operator's end of the run --------------------------------------------------------------
+// A calibration whose points are all measured has finished, and each of the operator's ends met in its
+// saturation test stops the test alone, where it stands, as the operator's: Start Test's "Sure you want to
+// FINISH?" answered OK (the run ends once: one "Test Finished"), the window's X answered OK, running or
+// paused, or the program's exit (the window, and the program, go once the table is made, RF off, the
+// drivers told "EXIT"). The table and the whole report are written, and the test's file and status line
+// say where it stopped.
+
+enum class EndBy { StartTest, WindowX, ProgramExit };
+
+struct EndCase {
+    const char* name;
+    bool paused;  // the operator has paused the test first
+    EndBy by;
+};
+
+class SaturationEnded : public SaturationBench, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(SaturationEnded, StopsTheTestAloneAndWritesTheTable) {
+    const EndCase& c = GetParam();
+    dialogs.whenText(QStringLiteral("want to EXIT")).answer(vbOK);
+    dialogs.whenText(QStringLiteral("exit to the Fendra")).answer(vbYes);
+    dialogs.whenText(QStringLiteral("Sure you want")).answer(vbOK);
+    QPointer<AerixMainUi> open;
+    const bool closes = c.by != EndBy::StartTest;
+    const auto end = [&] {
+        switch (c.by) {
+            case EndBy::StartTest: click(QStringLiteral("cmdExec")); break;
+            case EndBy::WindowX: window->parentWidget() ? window->parentWidget()->close() : window->close(); break;
+            case EndBy::ProgramExit: launcher->close(); break;
+        }
+    };
+    QTimer hand;
+    hand.setInterval(0);
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (phase() != RunPhase::Paused || !isSet(store().TestPaused)) return;
+        hand.stop();
+        end();
+    });
+    startCalibration(Moment::AfterFirstLevel, [&] {
+        open = window;
+        if (!c.paused) return end();
+        click(QStringLiteral("cmdMakePause"));
+        hand.start();
+    });
+    if (closes) {
+        // the window goes once the calibration has made its table, and with the program's exit the program
+        ASSERT_TRUE(runUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return pressed() && open.isNull();
+        })) << boxes();
+        window = nullptr;
+        EXPECT_EQ(store().GenDriverOk, 0) << "the generator's driver not told EXIT";
+        EXPECT_EQ(launcher->isVisible(), c.by != EndBy::ProgramExit);
+        EXPECT_EQ(count(QStringLiteral("exit to the Fendra")), c.by == EndBy::ProgramExit ? 1 : 0) << boxes();
+        EXPECT_EQ(count(QStringLiteral("want to EXIT")), c.by == EndBy::WindowX ? 1 : 0) << boxes();
+    } else {
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(count(QStringLiteral("Test Finished")), 1) << "the run ended twice: " << boxes();
+        EXPECT_EQ(caption(QStringLiteral("lbStatus"), 1).trimmed(),
+                  QStringLiteral("SATURATION TEST aborted by the operator at 88.200 MHz"));
+        EXPECT_EQ(caption(QStringLiteral("cmdMakePause")), "Pause");
+        EXPECT_EQ(phase(), RunPhase::Idle);
+    }
+    ASSERT_TRUE(pressed()) << "the moment never came: " << boxes();
+    EXPECT_TRUE(rfLastOff());
+    EXPECT_LT(firstCommand(generatorCommands(), firstCommand(generatorCommands(), pressedAt(), isRfOffCommand),
+                           isRfOnCommand),
+              0)
+        << "RF on after the end: " << generatorCommands().mid(pressedAt()).join(' ').toStdString();
+    EXPECT_TRUE(linesReadWithRfOn(rowsWritten(), kMet));
+    EXPECT_EQ(stoppedLine(), QStringLiteral("Saturation test aborted by the operator at 88.200 MHz. Not tested: "
+                                            "88.200 MHz to 100.000 MHz."));
+    EXPECT_EQ(count(QStringLiteral("Amplifer not suitable")), 0) << boxes();
+    EXPECT_EQ(count(QStringLiteral("comunication error")), 0) << boxes();
+    // the table, and the report of every position
+    EXPECT_EQ(sizeOf(QStringLiteral("Calibrations/SATP.FAC")), 3503);
+    const QStringList reports = QDir(path(QStringLiteral("Reports"))).entryList({QStringLiteral("*.WHL")});
+    ASSERT_EQ(reports.size(), 1) << reports.join(' ').toStdString();
+    const QString report = QString::fromLatin1(fileBytes(QStringLiteral("Reports/") + reports.first()));
+    EXPECT_TRUE(report.contains(QStringLiteral("Levelling"))) << report.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SaturationEnded,
+                         ::testing::Values(EndCase{"StartTestAnsweredOk", false, EndBy::StartTest},
+                                           EndCase{"StartTestAnsweredOkInThePause", true, EndBy::StartTest},
+                                           EndCase{"WindowClosed", false, EndBy::WindowX},
+                                           EndCase{"WindowClosedInThePause", true, EndBy::WindowX},
+                                           EndCase{"ProgramExited", false, EndBy::ProgramExit}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 // ---- stopped without a pause -----------------------------------------------------------------------------
 

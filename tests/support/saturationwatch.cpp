@@ -1,5 +1,6 @@
 #include "tests/support/saturationwatch.h"
 
+#include "driverlink/clientbox.h"
 #include "driverlink/hooks.h"
 #include "platform/files/fileio.h"
 #include "store/store.h"
@@ -12,8 +13,10 @@ const char* saturationMomentName(SaturationMoment moment) {
     switch (moment) {
         case SaturationMoment::BeforeRfOn: return "BeforeRfOn";
         case SaturationMoment::AfterFrequency: return "AfterFrequency";
+        case SaturationMoment::AskingFirstLevel: return "AskingFirstLevel";
         case SaturationMoment::AfterFirstLevel: return "AfterFirstLevel";
         case SaturationMoment::AfterFirstReading: return "AfterFirstReading";
+        case SaturationMoment::AskingSecondLevel: return "AskingSecondLevel";
         case SaturationMoment::AfterSecondLevel: return "AfterSecondLevel";
         case SaturationMoment::BetweenPoints: return "BetweenPoints";
     }
@@ -120,7 +123,16 @@ void SaturationWatch::lookAt() {
     int levels = 0;
     for (qsizetype i = at + 1; i < test.size(); ++i) levels += isLevelCommand(test[i]);
     if (levels == 1 && readingsAtLevel_ < 0) readingsAtLevel_ = readings();
+    // the interlock's question is out, its answer not taken: the event pass before a level goes out
+    const bool asking =
+        driverlink::clientBoxes().box(QStringLiteral("TxtExpander")).text() == QLatin1String("IS_ILOK?");
     switch (moment_) {
+        case SaturationMoment::AskingFirstLevel:
+            if (levels == 0 && asking) pressNow(sent);
+            return;
+        case SaturationMoment::AskingSecondLevel:
+            if (levels == 1 && readings() > readingsAtLevel_ && asking) pressNow(sent);
+            return;
         case SaturationMoment::AfterFrequency:
             if (levels == 0) pressNow(sent);
             return;

@@ -23,8 +23,10 @@ namespace tarvo::testsupport {
 enum class SaturationMoment {
     BeforeRfOn,         // the test's start: its first frequency and level out, RF not on yet
     AfterFrequency,     // the point's frequency out
+    AskingFirstLevel,   // the interlock asked before the point's level goes out (its question's event pass)
     AfterFirstLevel,    // the point's level out, its first reading not taken
     AfterFirstReading,  // within the first reading: the meter has measured, the second level not sent yet
+    AskingSecondLevel,  // the first reading taken, the interlock asked before the second level goes out
     AfterSecondLevel,   // the second level sent, its reading not taken
     BetweenPoints,      // the line of the point before written, the point's frequency not sent yet
 };
