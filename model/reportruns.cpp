@@ -146,6 +146,44 @@ QString reportOfAppendedRun(const QString& path) {
     return {};
 }
 
+QStringList appendedRunFilesThere(const QString& reportPath) {
+    QStringList out;
+    for (int n = 2; n <= kMostAppendedRuns; ++n) {
+        if (there(appendedRunBase(reportPath, n) + QStringLiteral(".txt"))) continue;  // a test of its own
+        const RunFileNames run = runFilesOf(reportPath, n);
+        for (const QString& path : {run.results, run.facts, run.journal})
+            if (there(path) && !files::heldByAppend(files::resolveNoCase(path))) out << files::resolveNoCase(path);
+    }
+    return out;
+}
+
+MovedFiles keepAppendedRunFilesAside(const QStringList& paths) {
+    MovedFiles out;
+    for (const QString& path : paths) {
+        const KeptAside kept = keepAside({path}, QStringLiteral("of a report started anew"));
+        if (!kept.problem.isEmpty() || kept.paths.size() != 1) {
+            out.problem = kept.problem;
+            break;
+        }
+        out.moved.push_back({path, kept.paths.first()});
+    }
+    return out;
+}
+
+void putBack(const MovedFiles& moved) {
+    for (const auto& [from, to] : moved.moved)
+        if (!there(from) && files::addSecondName(to, from)) files::removeFile(to);
+}
+
+QString reportOwningRunFilesOf(const QString& reportPath) {
+    if (there(reportPath)) return {};
+    const RunFileNames own = runFilesOf(reportPath);
+    for (const QString& path : {own.results, own.facts, own.journal})
+        if (there(path))
+            if (const QString report = reportOfAppendedRun(files::resolveNoCase(path)); !report.isEmpty()) return report;
+    return {};
+}
+
 QString lastRunFactsPath(const QString& reportPath) {
     bool read = false;
     const QStringList lines = files::readTextLines(reportPath, &read);
