@@ -228,13 +228,22 @@ struct AppendedNamesCase {
 class AppendedRunNames : public WholeRunCases<AppendedNamesCase> {
 protected:
     QString told() const { return bench_->messages().join(QStringLiteral(" | ")); }
-    // One test to its end, the old file's question answered `answer`; the points it measured.
+    // One test to its end, the old file's question answered `answer`; the points it measured, as its results file
+    // writes them.
     std::vector<model::ResultPoint> runOnce(int answer) {
         oldFile_->answer(answer);
         EXPECT_TRUE(bench_->begin(RunKind::Test)) << told().toStdString();
         EXPECT_TRUE(bench_->runToRest() && bench_->idle()) << told().toStdString();
         Clock::instance().sleepMs(2000);  // the lab's pause before the next run
-        return model::theResults().points();
+        model::RunResults asWritten;
+        EXPECT_TRUE(model::parseResultsCsv(model::resultsCsv(model::theResults()), asWritten));
+        return asWritten.points();
+    }
+    // The files in `dir` and their bytes.
+    static std::map<QString, QByteArray> filesIn(const QDir& dir) {
+        std::map<QString, QByteArray> out;
+        for (const QString& file : dir.entryList(QDir::Files)) out[file] = *files::readFileWhole(dir.filePath(file));
+        return out;
     }
     // Every file the report's lines name ("its results "X"", "its facts "X"", "its partial results "X"").
     static QStringList filesNamedIn(const QString& report) {
@@ -277,9 +286,11 @@ TEST_P(AppendedRunNames, TheRunAppendedToAReportStartedAnewIsItsRunTwo) {
     const QStringList aside = QDir(QFileInfo(report).absolutePath())
                                   .entryList({title + QStringLiteral(" run 2 of a report started anew *")}, QDir::Files);
     ASSERT_EQ(aside.size(), 2) << aside.join(QStringLiteral(", ")).toStdString();
-    for (const QString& file : aside)
-        if (file.endsWith(QStringLiteral(".csv")))
+    for (const QString& file : aside) {
+        if (file.endsWith(QStringLiteral(".csv"))) {
             EXPECT_EQ(files::readFileWhole(QFileInfo(report).absolutePath() + QLatin1Char('/') + file), oldRun2);
+        }
+    }
 }
 
 TEST_P(AppendedRunNames, ATitleNamingAnAppendedRunsFilesWritesNothing) {
@@ -291,22 +302,32 @@ TEST_P(AppendedRunNames, ATitleNamingAnAppendedRunsFilesWritesNothing) {
     ASSERT_FALSE(report.isEmpty());
     runOnce(vbNo);  // run 2 appended
     ASSERT_FALSE(HasFailure());
-    const QString folder = QFileInfo(report).absolutePath();
+    const QDir dir(QFileInfo(report).absolutePath());
     const QString secondRun = QFileInfo(report).completeBaseName() + QStringLiteral(" run 2");
-    QDir dir(folder);
-    std::map<QString, QByteArray> before;
-    for (const QString& file : dir.entryList(QDir::Files)) before[file] = *files::readFileWhole(dir.filePath(file));
+    const std::map<QString, QByteArray> before = filesIn(dir);
 
-    b.whileInformationOpen = [&] { shell::existingInfoUi()->textBox(QStringLiteral("tbTitle"))->setText(secondRun); };
-    EXPECT_FALSE(b.begin(RunKind::Test));
-    EXPECT_TRUE(told().contains(QStringLiteral("The title \"%1\" names the files of a run appended to the report")
-                                    .arg(secondRun)))
-        << told().toStdString();
-    if (shell::InfoDialog* info = shell::existingInfoUi()) info->Abort();
-    std::map<QString, QByteArray> after;
-    for (const QString& file : dir.entryList(QDir::Files)) after[file] = *files::readFileWhole(dir.filePath(file));
-    EXPECT_EQ(after, before) << "a file written";
-    EXPECT_TRUE(b.usable());
+    // the operator types the title of the second run, then, refused, the test's own
+    b.whileInformationOpen = [&] {
+        shell::InfoDialog* info = shell::existingInfoUi();
+        info->textBox(QStringLiteral("tbTitle"))->setText(secondRun);
+        info->textBox(QStringLiteral("tbEUT"))->setText(QStringLiteral("EUT 1"));
+        info->textBox(QStringLiteral("tbOperator"))->setText(QStringLiteral("Lab"));
+        info->find(QStringLiteral("cmdDone"))->fire(Event::Click);
+        EXPECT_EQ(shell::existingInfoUi(), info) << "the test started";
+        EXPECT_TRUE(told().contains(
+            QStringLiteral("The title \"%1\" names the files of a run appended to the report").arg(secondRun)))
+            << told().toStdString();
+        EXPECT_TRUE(filesIn(dir) == before) << "a file written";
+    };
+    runOnce(vbNo);  // under its own title: run 3 appended
+    b.whileInformationOpen = nullptr;
+    const std::map<QString, QByteArray> after = filesIn(dir);
+    for (const char* ext : {".csv", ".facts"}) {
+        const QString file = secondRun + QLatin1String(ext);
+        ASSERT_TRUE(before.count(file) && after.count(file)) << file.toStdString();
+        EXPECT_TRUE(after.at(file) == before.at(file)) << file.toStdString() << " written over";
+    }
+    EXPECT_FALSE(after.count(secondRun + QStringLiteral(".txt")));
 }
 
 const AppendedNamesCase kNamesCases[] = {{App::Conducted, "Conducted"}};
