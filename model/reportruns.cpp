@@ -178,10 +178,19 @@ QStringList appendedRunFilesThere(const QString& reportPath) {
     return out;
 }
 
-MovedFiles keepAppendedRunFilesAside(const QStringList& paths) {
+QStringList runFilesWithoutReport(const QString& reportPath) {
+    if (there(reportPath)) return {};
+    QStringList out;
+    const RunFileNames own = runFilesOf(reportPath);
+    for (const QString& path : {own.results, own.facts})
+        if (there(path)) out << files::resolveNoCase(path);
+    return out + appendedRunFilesThere(reportPath);
+}
+
+MovedFiles keepRunFilesAside(const QStringList& paths, const QString& what) {
     MovedFiles out;
     for (const QString& path : paths) {
-        const KeptAside kept = keepAside({path}, QStringLiteral("of a report started anew"));
+        const KeptAside kept = keepAside({path}, what);
         if (!kept.problem.isEmpty() || kept.paths.size() != 1) {
             out.problem = kept.problem;
             break;

@@ -41,17 +41,23 @@ std::vector<FileToWrite> appendedRunFilesToWrite(const RunFileNames& run);
 
 // The files of the runs appended to the report at `reportPath` that are there (each number's results, facts
 // and journal; a number with a report of its own name, a test under that title, passed over), as the report
-// leaves them when it is started anew: kept aside then (keepAppendedRunFilesAside), the runs appended to the new
-// report are numbered from 2 again.
+// leaves them when it is started anew: kept aside then (keepRunFilesAside, kOfAReportStartedAnew), the runs
+// appended to the new report are numbered from 2 again.
 QStringList appendedRunFilesThere(const QString& reportPath);
-// Each file kept aside in its folder as "<name> of a report started anew <when>.<extension>" (keepAside), never
-// over another file: where each went, in the order given; `problem` names the first that could not be (those
-// after it are left where they are).
+// The files a test under the report's title would write over while the report at `reportPath` is not there (the
+// lab removed it, or a program killed before its first line): its own results and facts, and its appended runs'
+// files; kept aside (kWithoutItsReport) before its test writes any. None when the report is there.
+QStringList runFilesWithoutReport(const QString& reportPath);
+inline const QString kOfAReportStartedAnew = QStringLiteral("of a report started anew");
+inline const QString kWithoutItsReport = QStringLiteral("without its report");
+// Each file kept aside in its folder as "<name> <what> <when>.<extension>" (keepAside), never over another
+// file: where each went, in the order given; `problem` names the first that could not be (those after it are
+// left where they are).
 struct MovedFiles {
     std::vector<std::pair<QString, QString>> moved;  // from, to
     QString problem;
 };
-MovedFiles keepAppendedRunFilesAside(const QStringList& paths);
+MovedFiles keepRunFilesAside(const QStringList& paths, const QString& what);
 // The files moved aside put back where they were (where that name is free again): a report started anew given
 // back as it was.
 void putBack(const MovedFiles& files);

@@ -81,7 +81,10 @@ struct ReportBeginning {
     model::OldFile old = model::OldFile::None;
     QString runAbove;
     model::RunFileNames run;
-    QStringList oldRunFiles;  // a report started anew: the files of the runs appended to it, kept aside
+    // the files a run of the report would write over: a report started anew, those of the runs appended to it; a
+    // report not there, those of its title; kept aside as `aside` says
+    QStringList oldRunFiles;
+    QString aside;
 };
 
 // Writes the header to the report, and the test's facts, and notes both as they were, so a test that never
@@ -96,12 +99,13 @@ bool writeReportHeader(const QString& path, const ReportBeginning& begin, const 
         if (!was.before) was.path.clear();  // a report that cannot be read is never written back
     }
     pendingHeader() = PendingHeader{};
-    // a report started anew: the runs appended to it keep their files, aside, and the new report's are
-    // numbered from 2 again
-    was.movedAside = model::keepAppendedRunFilesAside(begin.oldRunFiles);
+    // no file the run would write over is written over: a report started anew keeps the files of the runs
+    // appended to it aside (the new report's are numbered from 2 again), a title without its report those of
+    // its name
+    was.movedAside = model::keepRunFilesAside(begin.oldRunFiles, begin.aside);
     if (!was.movedAside.problem.isEmpty()) {
         model::putBack(was.movedAside);
-        MsgBox(QStringLiteral("The report is not started anew: ") + was.movedAside.problem, vbOKOnly | vbExclamation,
+        MsgBox(QStringLiteral("The test does not start: ") + was.movedAside.problem, vbOKOnly | vbExclamation,
                DefaultMsgTitle);
         return false;
     }
@@ -123,8 +127,14 @@ bool writeReportHeader(const QString& path, const ReportBeginning& begin, const 
 // How the test's report at `report` begins: asked about when it is there. A run appended to it has files of its
 // own, looked at and held as the report's are; none when they cannot be (one box told why).
 std::optional<ReportBeginning> beginningOf(model::App app, const QString& report) {
-    ReportBeginning begin{model::askAboutOldFile(report), {}, model::runFilesOf(report), {}};
-    if (begin.old == model::OldFile::StartAnew) begin.oldRunFiles = model::appendedRunFilesThere(report);
+    ReportBeginning begin{model::askAboutOldFile(report), {}, model::runFilesOf(report), {}, {}};
+    if (begin.old == model::OldFile::StartAnew) {
+        begin.oldRunFiles = model::appendedRunFilesThere(report);
+        begin.aside = model::kOfAReportStartedAnew;
+    } else if (begin.old == model::OldFile::None) {
+        begin.oldRunFiles = model::runFilesWithoutReport(report);
+        begin.aside = model::kWithoutItsReport;
+    }
     if (begin.old != model::OldFile::Keep) return begin;
     begin.run = model::nextAppendedRun(report);
     if (!model::holdMoreRunFiles(app, model::appendedRunFilesToWrite(begin.run))) return std::nullopt;
@@ -617,12 +627,13 @@ void takeBackReportHeader() {
     else
         model::DeleteFileIfAny(was.path);
     model::keepBeginning(was.path);  // the report as it was, or none
-    model::putBack(was.movedAside);
-    if (was.factsPath.isEmpty()) return;
-    if (was.factsBefore)
-        files::writeFileWhole(was.factsPath, *was.factsBefore);
-    else
-        model::DeleteFileIfAny(was.factsPath);
+    if (!was.factsPath.isEmpty()) {
+        if (was.factsBefore)
+            files::writeFileWhole(was.factsPath, *was.factsBefore);
+        else
+            model::DeleteFileIfAny(was.factsPath);
+    }
+    model::putBack(was.movedAside);  // the files kept aside where they were
 }
 
 }  // namespace tarvo::shell

@@ -32,6 +32,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -1005,6 +1006,33 @@ TEST_F(InfoTest, shell_AReportWithoutFactsStatesTheTablesItsTextNames) {
         EXPECT_TRUE(text.contains(QLatin1String(c.stated))) << text.toStdString();
         EXPECT_FALSE(text.contains(QLatin1String("levelled in closed loop"))) << text.toStdString();
     }
+}
+
+// A title whose report is not there but whose results and facts are (the lab removed the report) writes over
+// neither: Done keeps them aside ("Lone without its report <when>.csv"), and a test that takes its header back
+// puts them back where they were.
+TEST_F(InfoTest, shell_ATitleWithoutItsReportKeepsItsFilesAside) {
+    const QByteArray results = "Time,Elapsed (s)\r\n";
+    const QByteArray facts = "; Tarvo Fendra test facts\r\nCustomer = Old Customer\r\n";
+    writeFile(path("Reports/Lone.csv"), results);
+    writeFile(path("Reports/Lone.facts"), facts);
+    InfoDialog* d = prepared();
+    d->textBox("tbTitle")->setText("Lone");
+    d->Done();
+    ASSERT_TRUE(QFileInfo::exists(path("Reports/Lone.txt")));
+    EXPECT_FALSE(QFileInfo::exists(path("Reports/Lone.csv")));
+    EXPECT_NE(readAll(path("Reports/Lone.facts")), facts);
+    const QStringList aside = QDir(path("Reports")).entryList({"Lone without its report *"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(aside.size(), 2) << aside.join(", ").toStdString();
+    QSet<QByteArray> kept;
+    for (const QString& file : aside) kept << readAll(path("Reports/" + file));
+    EXPECT_EQ(kept, (QSet<QByteArray>{results, facts}));
+
+    takeBackReportHeader();
+    EXPECT_FALSE(QFileInfo::exists(path("Reports/Lone.txt")));
+    EXPECT_EQ(readAll(path("Reports/Lone.csv")), results);
+    EXPECT_EQ(readAll(path("Reports/Lone.facts")), facts);
+    EXPECT_EQ(QDir(path("Reports")).entryList({"Lone without its report *"}, QDir::Files), QStringList());
 }
 
 TEST_F(InfoTest, shell_ClosingTheDialogByItsFrameUnlocksTheWindow) {
