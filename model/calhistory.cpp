@@ -89,24 +89,39 @@ QString recordLine(const CalibrationMade& made, const QString& table, const QStr
         QLatin1Char('\t'));
 }
 
-// The calibration a line of the record holds, when it is one of the table of content `key`; an aborted
-// calibration's table (entered by a record of before) is none.
-std::optional<CalibrationMade> entryOf(const QString& line, const QString& key) {
+// One calibration a line of the record holds: the table it wrote, by the file name it had, and the SHA-256 of
+// the table's bytes; an aborted calibration's table (entered by a record of before) is none.
+struct RecordEntry {
+    CalibrationMade made;
+    QString table;
+    QString key;
+};
+std::optional<RecordEntry> entryOf(const QString& line) {
     const QStringList fields = line.split(QLatin1Char('\t'));
-    if (fields.size() != 4 || fields[3] != key) return std::nullopt;
+    if (fields.size() != 4) return std::nullopt;
     const QDateTime when = QDateTime::fromString(fields[0], kMadeFormat);
-    if (!when.isValid() || isAbortedTableName(textOfRecordField(fields[1]))) return std::nullopt;
-    return CalibrationMade{when, textOfRecordField(fields[2])};
+    const QString table = textOfRecordField(fields[1]);
+    if (!when.isValid() || isAbortedTableName(table)) return std::nullopt;
+    return RecordEntry{{when, textOfRecordField(fields[2])}, table, fields[3]};
 }
 
-// The last calibration of the table of content `key` a record holds.
-std::optional<CalibrationMade> lastEntryOf(const QString& recordPath, const QString& key) {
+// The calibrations a record holds, the last entered first.
+std::vector<RecordEntry> entriesOf(const QString& recordPath) {
     bool ok = false;
     const QStringList lines = files::readTextLines(recordPath, &ok);
-    if (!ok) return std::nullopt;
+    std::vector<RecordEntry> out;
+    if (!ok) return out;
     for (auto line = lines.crbegin(); line != lines.crend(); ++line)
-        if (std::optional<CalibrationMade> made = entryOf(*line, key)) return made;
-    return std::nullopt;
+        if (std::optional<RecordEntry> entry = entryOf(*line)) out.push_back(std::move(*entry));
+    return out;
+}
+
+// The records a table in `tableFolder` is found in: the one beside it, then the program's Calibrations folder's.
+QStringList recordsOf(const QString& tableFolder) {
+    QStringList records{calibrationRecordPath(tableFolder)};
+    const QString programs = calibrationRecordPath(files::programPath(QStringLiteral("\\Calibrations")));
+    if (!records.contains(programs)) records << programs;
+    return records;
 }
 
 // Enters the calibration that wrote the table at `tablePath` in the record beside it.
@@ -216,11 +231,21 @@ std::optional<CalibrationMade> calibrationOfTable(const QString& tablePath) {
     const std::optional<QByteArray> bytes = files::readFileWhole(table.absoluteFilePath());
     if (!bytes) return std::nullopt;
     const QString key = contentKey(*bytes);
-    QStringList records{calibrationRecordPath(table.absolutePath())};
-    const QString programs = calibrationRecordPath(files::programPath(QStringLiteral("\\Calibrations")));
-    if (!records.contains(programs)) records << programs;
-    for (const QString& record : records)
-        if (std::optional<CalibrationMade> made = lastEntryOf(record, key)) return made;
+    std::vector<RecordEntry> ofContent;
+    for (const QString& record : recordsOf(table.absolutePath()))
+        for (RecordEntry& entry : entriesOf(record))
+            if (entry.key == key) ofContent.push_back(std::move(entry));
+    // its own calibration first: two calibrations may write byte-identical tables under two names
+    for (const RecordEntry& entry : ofContent)
+        if (entry.table == table.fileName()) return entry.made;
+    if (!ofContent.empty()) return ofContent.front().made;  // a copy, or the table renamed
+    return std::nullopt;
+}
+
+std::optional<QString> tableOfCalibrationReport(const QString& tableFolder, const QString& report) {
+    for (const QString& record : recordsOf(tableFolder))
+        for (const RecordEntry& entry : entriesOf(record))
+            if (!entry.made.report.isEmpty() && entry.made.report == report) return entry.table;
     return std::nullopt;
 }
 

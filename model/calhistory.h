@@ -111,10 +111,17 @@ QString historyFolderOf(const QString& tableFolder);
 // The record of calibrations of the tables in `tableFolder`: "<tableFolder>/History/Calibrations.txt".
 QString calibrationRecordPath(const QString& tableFolder);
 // The calibration that made the table at `tablePath`, by its bytes: the last entry of the record beside
-// it (or of the program's Calibrations folder) holding the same content; none when no calibration of
-// these bytes is recorded (a table made before the record was kept, edited by hand, copied from a
-// folder that keeps no record, an aborted calibration's table, also one a record of before entered).
+// it (or of the program's Calibrations folder) holding the same content under the table's own file name
+// (two calibrations of one sweep on a stable bench write byte-identical tables: each table is its own
+// calibration's), else the last holding the same content under another name (the table copied or renamed);
+// none when no calibration of these bytes is recorded (a table made before the record was kept, edited by
+// hand, copied from a folder that keeps no record, an aborted calibration's table, also one a record of
+// before entered).
 std::optional<CalibrationMade> calibrationOfTable(const QString& tablePath);
+// The table's file name the record of a table in `tableFolder` (or the program's Calibrations folder's)
+// enters with the calibration report `report` (its file name in Reports, exactly); none when no calibration
+// entered names it.
+std::optional<QString> tableOfCalibrationReport(const QString& tableFolder, const QString& report);
 
 // A field of a line of the record as it is written: the record is Windows-1252 with a tab between the
 // fields, so a backslash, a tab, a line end, any other control character and a character the code page

@@ -59,22 +59,14 @@ QString dateTimePattern() {
     return QStringLiteral("(?:%1) (?:%2)").arg(dates.join(QLatin1Char('|')), times.join(QLatin1Char('|')));
 }
 
-// The pattern of a table's name in its reports' names: as it stands, but for the "_" of its ".", "/", ":"
-// and "\", and a "-" a "-" or "_" (a constant-field radiated report makes every "-" of its name "_").
-QString namePattern(const QString& tableName) {
-    QString pattern;
-    for (QChar c : asInReportName(tableName))
-        pattern += c == QLatin1Char('-') ? QStringLiteral("[-_]") : QRegularExpression::escape(QString(c));
-    return pattern;
-}
-
 }  // namespace
 
 bool isCalReportOf(const QString& fileName, const QString& tableName) {
     const QString name = tableName.trimmed();
     if (name.isEmpty()) return false;
-    const QRegularExpression report(QStringLiteral("^%1 %2\\.WHL$").arg(namePattern(name), dateTimePattern()),
-                                    QRegularExpression::CaseInsensitiveOption);
+    // the name letter for letter, as the report's name gives it; its date, time and ending in either case
+    const QRegularExpression report(QStringLiteral("^%1 (?i:%2\\.WHL)$")
+                                        .arg(QRegularExpression::escape(asInReportName(name)), dateTimePattern()));
     return report.match(fileName).hasMatch();
 }
 

@@ -32,12 +32,14 @@ QString calReportFileName(const QString& tableName, const QString& dateText, con
 // The date in the system's short format, and the time as hh:mm:ss, as the conducted name uses them.
 QString shortDateText(const QDate& date);
 QString clockTimeText(const QTime& time);
-// A calibration report of the table `tableName` (without its extension): that exact name (in any letter
-// case, with the "_" the report's name gives its ".", "/", ":" and "\"), a blank, a date and a time as the
-// three calibrations write them, ".WHL". The date in the locale's short format (a constant-field radiated
-// report's "-" made "_") or any date of three numbers ("02_12_2026", "2026-12-02"); the time as hh:mm:ss,
-// or as the locale's long time without its zone. "Cal 02_12_2026 10_00_00.WHL" is a report of "Cal";
-// "Cal A 02_12_2026 10_00_00.WHL" is not.
+// A calibration report of the table `tableName` (without its extension) by its name: that exact name letter
+// for letter (in its own case, with the "_" the report's name gives its ".", "/", ":" and "\"), a blank, a
+// date and a time as the three calibrations write them, ".WHL" (the date, time and ending in any case). The
+// date in the locale's short format (a constant-field radiated report's "-" made "_") or any date of three
+// numbers ("02_12_2026", "2026-12-02"); the time as hh:mm:ss, or as the locale's long time without its zone.
+// "Cal 02_12_2026 10_00_00.WHL" is a report of "Cal"; "Cal A 02_12_2026 10_00_00.WHL" is not, nor is
+// "CAL 02_12_2026 10_00_00.WHL" (the table "CAL"'s), nor "Cal_1 ..." of "Cal-1" (a constant-field radiated
+// calibration's report of "Cal-1" is named so: the record of calibrations names it, model/calhistory.h).
 bool isCalReportOf(const QString& fileName, const QString& tableName);
 
 // Line 1: " T a r v o  Fendra - " + the application words + "Date: " mm-dd-yyyy, three blanks,

@@ -323,6 +323,23 @@ PartialResults partialResultsOf(const QFileInfo& journal, const RunResults& meas
     }
 }
 
+// Where a start keeps the points of an appended run's journal: the results file its report's header names
+// (`resultsPath`), where they are kept already (a start killed before it closed the report) or where there is
+// none yet, so that every file the report names is there; else as partialResultsOf.
+PartialResults partialResultsOfAppendedRun(const QFileInfo& journal, const QString& resultsPath,
+                                           const RunResults& measured) {
+    if (keptIn(resultsPath, measured)) return {resultsPath, true};
+    if (!anyThere({resultsPath})) return {resultsPath, false};
+    return partialResultsOf(journal, measured);
+}
+
+// The report at `path` ends with its end block (model::reportEndOf); a report that cannot be read is taken as
+// closed (it is never written to).
+bool reportClosed(const QString& path) {
+    const std::optional<QByteArray> bytes = files::readFileWhole(path);
+    return !bytes || reportEndOf(QString::fromLatin1(*bytes)).ended;
+}
+
 // The report of the test whose journal is at `journalPath` (a report beside it of its name, or the report a run
 // appended to it is in); empty when there is none (a calibration's journal: its report is named at its end).
 QString reportOfJournal(const QFileInfo& journal) {
@@ -413,11 +430,14 @@ QString keepJournal(const QString& journalPath, const QHash<QString, RunResults>
         files::removeFile(journalPath);
         return QStringLiteral("removed %1: the whole results kept hold every entry of it").arg(shown);
     }
-    if (keptIn(resultsPath, results)) {
+    // a run appended to a report keeps its points in the results its header names, whole or partial
+    const bool appended = !testReport.isEmpty() && QFileInfo(testReport).completeBaseName() != title;
+    if (keptIn(resultsPath, results) && (!appended || reportClosed(testReport))) {
         files::removeFile(journalPath);
         return QStringLiteral("removed %1: the results %2 hold every entry of it").arg(shown, native(resultsPath));
     }
-    const PartialResults partial = partialResultsOf(info, results);
+    const PartialResults partial =
+        appended ? partialResultsOfAppendedRun(info, resultsPath, results) : partialResultsOf(info, results);
     const qsizetype measured = qsizetype(results.points().size());
     // a run that ended (its results file not written) has its end in it; one the program's end stopped gets it
     std::optional<TestEnding> ending;

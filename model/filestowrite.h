@@ -132,7 +132,8 @@ inline const QString kEarlierAttempt = QStringLiteral("earlier attempt");
 // What a run stopped short left in `folder` (Reports), kept as files that say what they are, each told in one
 // line: a results journal no run appends to any more (the run killed, crashed, its power cut, or its results
 // file not written) becomes the run's partial results, "<title> partial results <when>.csv" (whole; <when> the
-// journal's last write), closed as an abort closes a run's results ("Not tested" above its last point, and
+// journal's last write; a run appended to a report: the results file its header names, where that is free),
+// closed as an abort closes a run's results ("Not tested" above its last point, and
 // "End": the program ended there, where its points are kept: model::closeResultsOfProgramEnded); the test's
 // report beside it gets the end block saying the same (a report empty or cut is left as it is, and the line
 // says so); then the journal goes. A results file a write left whole as its temporary (killed before its

@@ -6,6 +6,7 @@
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -26,6 +27,12 @@ bool there(const QString& path) {
 }
 
 QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
+
+// The name a report's files are named by: its file name without its ".txt" ("COND1").
+QString reportBase(const QFileInfo& report) {
+    return report.suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0 ? report.completeBaseName()
+                                                                                    : report.fileName();
+}
 
 // "its results "COND1.csv", its facts "COND1.facts"": each file by its name, or `none` where it is not there
 // (`onlyThere`).
@@ -143,6 +150,67 @@ QString reportOfAppendedRun(const QString& path) {
         for (const ReportRun& run : runsOfReport(report, text))
             if (run.appended == n) return report;
     }
+    return {};
+}
+
+QStringList appendedRunFilesThere(const QString& reportPath) {
+    // one look at the folder: "<name> run <n>.csv", ".facts", ".journal" in any case, and the reports of those names
+    const QFileInfo report(reportPath);
+    const QDir folder = report.absoluteDir();
+    const QRegularExpression runFile(
+        QStringLiteral("^%1 run ([1-9]\\d*)\\.(csv|facts|journal|txt)$").arg(QRegularExpression::escape(reportBase(report))),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList runFiles, ownReports;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::System)) {
+        const QRegularExpressionMatch m = runFile.match(name);
+        if (!m.hasMatch() || m.captured(1).toInt() < 2) continue;
+        if (m.captured(2).compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0)
+            ownReports << m.captured(1);  // a test of its own under that title
+        else
+            runFiles << name;
+    }
+    QStringList out;
+    for (const QString& name : runFiles) {
+        const QString n = runFile.match(name).captured(1);
+        const QString path = folder.filePath(name);
+        if (!ownReports.contains(n) && !files::heldByAppend(path)) out << path;
+    }
+    return out;
+}
+
+QStringList runFilesWithoutReport(const QString& reportPath) {
+    if (there(reportPath)) return {};
+    QStringList out;
+    const RunFileNames own = runFilesOf(reportPath);
+    for (const QString& path : {own.results, own.facts})
+        if (there(path)) out << files::resolveNoCase(path);
+    return out + appendedRunFilesThere(reportPath);
+}
+
+MovedFiles keepRunFilesAside(const QStringList& paths, const QString& what) {
+    MovedFiles out;
+    for (const QString& path : paths) {
+        const KeptAside kept = keepAside({path}, what);
+        if (!kept.problem.isEmpty() || kept.paths.size() != 1) {
+            out.problem = kept.problem;
+            break;
+        }
+        out.moved.push_back({path, kept.paths.first()});
+    }
+    return out;
+}
+
+void putBack(const MovedFiles& moved) {
+    for (const auto& [from, to] : moved.moved)
+        if (!there(from) && files::addSecondName(to, from)) files::removeFile(to);
+}
+
+QString reportOwningRunFilesOf(const QString& reportPath) {
+    if (there(reportPath)) return {};
+    const RunFileNames own = runFilesOf(reportPath);
+    for (const QString& path : {own.results, own.facts, own.journal})
+        if (there(path))
+            if (const QString report = reportOfAppendedRun(files::resolveNoCase(path)); !report.isEmpty()) return report;
     return {};
 }
 

@@ -39,6 +39,34 @@ RunFileNames runFilesFor(const QString& reportPath, const RunFileNames& current)
 // results and its facts.
 std::vector<FileToWrite> appendedRunFilesToWrite(const RunFileNames& run);
 
+// The files of the runs appended to the report at `reportPath` that are there (each number's results, facts
+// and journal; a number with a report of its own name, a test under that title, passed over), as the report
+// leaves them when it is started anew: kept aside then (keepRunFilesAside, kOfAReportStartedAnew), the runs
+// appended to the new report are numbered from 2 again.
+QStringList appendedRunFilesThere(const QString& reportPath);
+// The files a test under the report's title would write over while the report at `reportPath` is not there (the
+// lab removed it, or a program killed before its first line): its own results and facts, and its appended runs'
+// files; kept aside (kWithoutItsReport) before its test writes any. None when the report is there.
+QStringList runFilesWithoutReport(const QString& reportPath);
+inline const QString kOfAReportStartedAnew = QStringLiteral("of a report started anew");
+inline const QString kWithoutItsReport = QStringLiteral("without its report");
+// Each file kept aside in its folder as "<name> <what> <when>.<extension>" (keepAside), never over another
+// file: where each went, in the order given; `problem` names the first that could not be (those after it are
+// left where they are).
+struct MovedFiles {
+    std::vector<std::pair<QString, QString>> moved;  // from, to
+    QString problem;
+};
+MovedFiles keepRunFilesAside(const QStringList& paths, const QString& what);
+// The files moved aside put back where they were (where that name is free again): a report started anew given
+// back as it was.
+void putBack(const MovedFiles& files);
+
+// A test report's title that names the files of a run appended to another report: the report at `reportPath`
+// is not there, and its results, facts or journal ("Reports/COND1 run 2.csv") are those of the run 2 appended
+// to "Reports/COND1.txt". That report; empty when none.
+QString reportOwningRunFilesOf(const QString& reportPath);
+
 // The line an appended run's header holds after its date and time, naming its files; empty for a report's own
 // run.
 QString appendedRunLine(const RunFileNames& run);

@@ -1,5 +1,6 @@
 #include "model/testfacts.h"
 
+#include "model/calhistory.h"
 #include "model/keyedtext.h"
 #include "model/methodrules.h"
 #include "model/reportnumber.h"
@@ -52,6 +53,8 @@ const FactKey kKeys[] = {
     {"CalibrationDate", &TestFacts::calibrationFileDate, Kind::Text},
     {"CalibrationUniformity", &TestFacts::calibrationUniformity, Kind::Text},
     {"CalibrationReport", &TestFacts::calibrationReport, Kind::Text},
+    {"RowCalibration", &TestFacts::rowCalibrations, Kind::Lines},
+    {"Levelling", &TestFacts::levelling, Kind::Text},
     {"ReportNumber", &TestFacts::reportNumber, Kind::ReportNumber},
     {"Amends", &TestFacts::amends, Kind::ReportNumber},
     {"Issued", &TestFacts::issued, Kind::Text},
@@ -113,6 +116,70 @@ QString modulationDeviation(const TestFacts& f) {
     if (others.isEmpty()) return {};
     return QStringLiteral("Modulation %1 instead of %2")
         .arg(others.join(QStringLiteral(", ")), prescribed.join(QStringLiteral(" or ")));
+}
+
+namespace {
+
+const QString kNotStated = QStringLiteral("not stated");
+const QString kTableNameLabel = QStringLiteral("Calibration Table name:");
+
+}  // namespace
+
+QString tableCalibrationText(const TableCalibration& c) {
+    const QString table = c.table.trimmed();
+    if (table.isEmpty()) return kNotStated;
+    const bool made = !c.made.isEmpty();
+    const QString fileDate = c.fileDate.isEmpty() ? kNotStated : c.fileDate;
+    QStringList parts{isAbortedTableName(table)
+                          ? QStringLiteral("%1, the table of an aborted calibration, file dated %2").arg(table, fileDate)
+                      : made || c.fileDate.isEmpty()
+                          ? QStringLiteral("%1 of %2").arg(table, made ? c.made : kNotStated)
+                          : QStringLiteral("%1, file dated %2 (when it was calibrated is not recorded)")
+                                .arg(table, c.fileDate)};
+    if (!c.uniformity.isEmpty()) parts << c.uniformity;
+    if (!c.report.isEmpty())
+        parts << (made ? QStringLiteral("its report ") : QStringLiteral("the newest calibration report of its name ")) +
+                     c.report;
+    return parts.join(QStringLiteral("; "));
+}
+
+TableCalibration tableCalibrationOf(const TestFacts& f) {
+    return {f.calibrationTable, f.calibrationMade, f.calibrationFileDate, f.calibrationUniformity,
+            f.calibrationReport};
+}
+
+void setTableCalibration(TestFacts& f, const TableCalibration& c) {
+    f.calibrationTable = c.table;
+    f.calibrationMade = c.made;
+    f.calibrationFileDate = c.fileDate;
+    f.calibrationUniformity = c.uniformity;
+    f.calibrationReport = c.report;
+}
+
+QString rowCalibrationLine(int row, const TableCalibration& c) {
+    return QStringLiteral("row %1: ").arg(row) + tableCalibrationText(c);
+}
+
+QStringList tablesNamedInReport(const QString& reportText) {
+    QStringList named;
+    for (const QString& line : textLines(reportText)) {
+        const QString l = line.trimmed();
+        if (!l.startsWith(kTableNameLabel)) continue;
+        const QString table = l.mid(kTableNameLabel.size()).trimmed();
+        if (!table.isEmpty() && !named.contains(table)) named << table;
+    }
+    return named;
+}
+
+QString calibrationUsedText(const TestFacts& f, const QStringList& namedInReport) {
+    if (!f.calibrationTable.trimmed().isEmpty()) return tableCalibrationText(tableCalibrationOf(f));
+    if (const QStringList rows = textLines(f.rowCalibrations); !rows.isEmpty()) return rows.join(QStringLiteral(". "));
+    if (f.levelling == kLevelledInClosedLoop) return QStringLiteral("none (levelled in closed loop)");
+    if (f.levelling.isEmpty() && !namedInReport.isEmpty())
+        return QStringLiteral("%1, as the report names %2 (its calibration is not recorded)")
+            .arg(namedInReport.join(QStringLiteral(", ")),
+                 namedInReport.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+    return kNotStated;
 }
 
 QString testFactsPath(const QString& reportPath) { return fileBesideReport(reportPath, QStringLiteral("facts")); }

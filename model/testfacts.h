@@ -53,6 +53,11 @@ struct TestFacts {
     QString calibrationUniformity;  // its uniformity, when the calibration that made it was the last run
     QString calibrationReport;      // the report of the calibration that made it ("CAL4 <date> <time>.WHL");
                                     // with no calibration recorded, the newest calibration report of its name
+    QString rowCalibrations;        // lines: a multi-scan test's rows' tables, a line each as the report states
+                                    // it ("row 1: tabc_10.FCT of 2026-12-01 10:00; its report ..."), one not
+                                    // named "not stated"
+    QString levelling;              // how the test was levelled: kLevelledFromTables or kLevelledInClosedLoop;
+                                    // empty: not recorded (facts of before, which say nothing of it)
     // the report
     QString reportNumber;  // given when its first PDF is made; read only as a plain name (model/reportnumber.h)
     QString amends;        // the issued report this one replaces; the same
@@ -84,6 +89,39 @@ QString modulationsOfTest(const TestSettings& s, const std::array<QString, 13>& 
 // ISO 11452-5 unmodulated (CW), with an 80 % AM at 1 kHz or with the pulse of 577 us in 4600 us ("Int Pulse
 // 217Hz 1/8"). Empty when it ran with its method's, or when the facts record no modulation or no method.
 QString modulationDeviation(const TestFacts& f);
+
+// How a test was levelled, as its facts keep it: its levels taken from level tables, or each point levelled
+// in closed loop on the field (the radiated test of the older procedure, its settings' StandardMode 0).
+inline const QString kLevelledFromTables = QStringLiteral("level tables");
+inline const QString kLevelledInClosedLoop = QStringLiteral("closed loop");
+
+// The calibration of one level table a test took its levels from, as the test's start found it.
+struct TableCalibration {
+    QString table;       // its file's name ("CAL4.FAC"); empty: none named (the run searches for one)
+    QString made;        // when the calibration that made it was made, yyyy-MM-dd HH:mm; empty: not recorded
+    QString fileDate;    // its file's time, yyyy-MM-dd HH:mm
+    QString uniformity;  // its uniformity, when the calibration that made it was the last run
+    QString report;      // its calibration's report; with none recorded, the newest calibration report of its name
+};
+// The table as a report states it: its name and the date of the calibration that made it (where that is not
+// recorded, its file's date, said to be that; an aborted calibration's table, said to be one), its uniformity,
+// the report of its calibration ("CAL4.FAC of 2026-12-15 08:17; its report CAL4 12_15_2026 08_17_03.WHL");
+// "not stated" for a table not named.
+QString tableCalibrationText(const TableCalibration& c);
+// The single-scan table of a test's facts.
+TableCalibration tableCalibrationOf(const TestFacts& f);
+void setTableCalibration(TestFacts& f, const TableCalibration& c);
+// The line of a multi-scan row's table: "row 2: " and its text.
+QString rowCalibrationLine(int row, const TableCalibration& c);
+
+// The level tables a test report's text names ("Calibration Table name:" lines, as its header gives the single
+// scan's table and each multi-scan row's), each once, in order: what a report of before its facts, or of
+// facts that record no levelling, says of its tables.
+QStringList tablesNamedInReport(const QString& reportText);
+// What a test report states as the calibration it used: the table of its facts, its multi-scan rows'
+// tables, "none (levelled in closed loop)" where the facts say so; where they say nothing of it (facts of
+// before, or none), the tables its report's text names (`namedInReport`), or "not stated".
+QString calibrationUsedText(const TestFacts& f, const QStringList& namedInReport);
 
 // A date typed for the receipt: empty, or a real day as yyyy-MM-dd.
 bool isFactsDate(const QString& text);

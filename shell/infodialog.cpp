@@ -10,7 +10,9 @@
 #include "model/reportruns.h"
 #include "model/results.h"
 #include "model/runjournal.h"
+#include "model/runsteps.h"
 #include "model/runtimes.h"
+#include "model/tablesearch.h"
 #include "model/testfacts.h"
 #include "model/textfiles.h"
 #include "platform/files/fileio.h"
@@ -47,6 +49,8 @@ struct PendingHeader {
     // the test's facts beside the report, written with the header and taken back with it
     QString factsPath;
     std::optional<QByteArray> factsBefore;  // no value: there were none
+    // the files of the runs appended to the report started anew, kept aside, put back with the report
+    model::MovedFiles movedAside;
 };
 
 PendingHeader& pendingHeader() {
@@ -77,6 +81,10 @@ struct ReportBeginning {
     model::OldFile old = model::OldFile::None;
     QString runAbove;
     model::RunFileNames run;
+    // the files a run of the report would write over: a report started anew, those of the runs appended to it; a
+    // report not there, those of its title; kept aside as `aside` says
+    QStringList oldRunFiles;
+    QString aside;
 };
 
 // Writes the header to the report, and the test's facts, and notes both as they were, so a test that never
@@ -85,14 +93,27 @@ struct ReportBeginning {
 bool writeReportHeader(const QString& path, const ReportBeginning& begin, const QString& header,
                        const model::TestFacts& facts) {
     const QString resolved = files::resolveNoCase(path);
-    PendingHeader was{resolved, std::nullopt, {}, {}, std::nullopt};
+    PendingHeader was{resolved, std::nullopt, {}, {}, std::nullopt, {}};
     if (QFileInfo(resolved).isFile()) {
         was.before = files::readFileWhole(resolved);
         if (!was.before) was.path.clear();  // a report that cannot be read is never written back
     }
     pendingHeader() = PendingHeader{};
+    // no file the run would write over is written over: a report started anew keeps the files of the runs
+    // appended to it aside (the new report's are numbered from 2 again), a title without its report those of
+    // its name
+    was.movedAside = model::keepRunFilesAside(begin.oldRunFiles, begin.aside);
+    if (!was.movedAside.problem.isEmpty()) {
+        model::putBack(was.movedAside);
+        MsgBox(QStringLiteral("The test does not start: ") + was.movedAside.problem, vbOKOnly | vbExclamation,
+               DefaultMsgTitle);
+        return false;
+    }
     const QString text = begin.runAbove.isEmpty() ? header : begin.runAbove + QStringLiteral("\r\n") + header;
-    if (model::beginFile(path, text, begin.old) != model::AppendOk) return false;
+    if (model::beginFile(path, text, begin.old) != model::AppendOk) {
+        model::putBack(was.movedAside);
+        return false;
+    }
     model::keepBeginning(path);  // a report that loses its header from now on has lost lines
     const bool factsWritten = writeFacts(begin.run.facts, facts, was);
     if (was.path.isEmpty()) return factsWritten;
@@ -106,7 +127,14 @@ bool writeReportHeader(const QString& path, const ReportBeginning& begin, const 
 // How the test's report at `report` begins: asked about when it is there. A run appended to it has files of its
 // own, looked at and held as the report's are; none when they cannot be (one box told why).
 std::optional<ReportBeginning> beginningOf(model::App app, const QString& report) {
-    ReportBeginning begin{model::askAboutOldFile(report), {}, model::runFilesOf(report)};
+    ReportBeginning begin{model::askAboutOldFile(report), {}, model::runFilesOf(report), {}, {}};
+    if (begin.old == model::OldFile::StartAnew) {
+        begin.oldRunFiles = model::appendedRunFilesThere(report);
+        begin.aside = model::kOfAReportStartedAnew;
+    } else if (begin.old == model::OldFile::None) {
+        begin.oldRunFiles = model::runFilesWithoutReport(report);
+        begin.aside = model::kWithoutItsReport;
+    }
     if (begin.old != model::OldFile::Keep) return begin;
     begin.run = model::nextAppendedRun(report);
     if (!model::holdMoreRunFiles(app, model::appendedRunFilesToWrite(begin.run))) return std::nullopt;
@@ -325,28 +353,33 @@ QString tableDate(const QFileInfo& file) {
 
 QString reportsFolder() { return files::programPath(QStringLiteral("\\Reports")); }
 
-// The newest calibration report of a table's name ("CAL4 <date> <time>.WHL" for "CAL4.FAC", never "CAL4 A
-// <date> <time>.WHL" of the table "CAL4 A"), by its time; none when there is none.
-QString newestReportOfName(const QString& table) {
-    const QString stem = QFileInfo(table).completeBaseName();
+// The newest calibration report of a table's exact name ("CAL4 <date> <time>.WHL" for "CAL4.FAC", never "CAL4 A
+// <date> <time>.WHL" of the table "CAL4 A", nor "Cal4 <date> <time>.WHL" of "Cal4") that the record of
+// calibrations enters for no other table, by its time; none when there is none.
+QString newestReportOfName(const QFileInfo& table) {
+    const QString stem = table.completeBaseName();
     for (const QFileInfo& report :
-         QDir(reportsFolder()).entryInfoList({QStringLiteral("*.WHL")}, QDir::Files, QDir::Time))
-        if (model::isCalReportOf(report.fileName(), stem)) return report.fileName();
+         QDir(reportsFolder()).entryInfoList({QStringLiteral("*.WHL")}, QDir::Files, QDir::Time)) {
+        if (!model::isCalReportOf(report.fileName(), stem)) continue;
+        const std::optional<QString> recordedFor =
+            model::tableOfCalibrationReport(table.absolutePath(), report.fileName());
+        if (!recordedFor || *recordedFor == table.fileName()) return report.fileName();
+    }
     return {};
 }
 
 // The calibration the table came from, as the record of calibrations holds it: when it was made and its
 // report (named only while it is in Reports). With none recorded, the newest report of its name.
-void statePastCalibration(const QFileInfo& table, model::TestFacts& f) {
+void statePastCalibration(const QFileInfo& table, model::TableCalibration& c) {
     const std::optional<model::CalibrationMade> made = model::calibrationOfTable(table.absoluteFilePath());
     if (!made) {
-        f.calibrationReport = newestReportOfName(table.fileName());
+        c.report = newestReportOfName(table);
         return;
     }
-    f.calibrationMade = made->when.toString(kFactsTime);
+    c.made = made->when.toString(kFactsTime);
     if (!made->report.isEmpty() &&
         QFileInfo(files::resolveNoCase(reportsFolder() + QLatin1Char('/') + made->report)).isFile())
-        f.calibrationReport = made->report;
+        c.report = made->report;
 }
 
 // The uniformity of the table, when the last run was the calibration that made it: the file its name names
@@ -355,6 +388,42 @@ QString uniformityOf(model::App app, const model::TestSettings& s, const QFileIn
     const LastRun& last = lastRun();
     if (!last.levelTable || tableFileOf(app, s, last.levelTable->name) != table) return {};
     return model::uniformitySummary(*last.levelTable);
+}
+
+// The calibration of the table file a test takes its levels from; a table not named (`file` without a path:
+// the run searches for one, or the name matches two files) has none.
+model::TableCalibration calibrationOf(model::App app, const model::TestSettings& s, const QFileInfo& file) {
+    model::TableCalibration c;
+    if (file.filePath().isEmpty()) return c;
+    c.table = file.fileName();
+    c.fileDate = tableDate(file);
+    c.uniformity = uniformityOf(app, s, file);
+    statePastCalibration(file, c);
+    return c;
+}
+
+// A multi-scan test's rows' tables, a line each: the table each row names, read where a multi-scan run reads
+// it (model::multiScanTableFolder); a row naming none, searched by the run, "not stated".
+QString rowCalibrations(model::App app, const model::TestSettings& s) {
+    QStringList lines;
+    for (int row = 0; row < model::scanRowsInUse(s); ++row) {
+        const QString name = s.MsTableName[std::size_t(row)].value().remove(QChar(0)).trimmed();
+        QFileInfo file;
+        if (!isNone(name)) {
+            const model::TableFile found =
+                model::findTableFile(model::multiScanTableFolder(), name, tableExtensionOf(app));
+            if (!found.clash()) file = QFileInfo(found.path);
+        }
+        lines << model::rowCalibrationLine(row + 1, calibrationOf(app, s, file));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// How a test of these settings is levelled: a radiated test of the older procedure in closed loop on the
+// field, every other from level tables.
+QString levellingOf(model::App app, const model::TestSettings& s) {
+    return app == model::App::Radiated && s.StandardMode == 0 ? model::kLevelledInClosedLoop
+                                                              : model::kLevelledFromTables;
 }
 
 }  // namespace
@@ -384,15 +453,16 @@ model::TestFacts InfoDialog::facts() const {
     f.standard = standard.remove(QChar(0)).trimmed();
     f.method = model::budgetMethodText(windowBudgetMethod(app_));
     f.modulation = model::modulationsOfTest(settings_, modulationNameList());
+    f.levelling = levellingOf(app_, settings_);
+    if (f.levelling == model::kLevelledInClosedLoop) return f;
+    if (settings_.MultiScan != 0) {
+        f.rowCalibrations = rowCalibrations(app_, settings_);
+        return f;
+    }
     const QString table = label("lbTable")->visible() ? label("lbTable")->caption().trimmed() : QString();
     // the file the settings' name names, in the name's own case (the label shows it in capitals)
     const QFileInfo file = isNone(table) ? QFileInfo() : tableFileOf(app_, settings_, tableName_);
-    if (!file.filePath().isEmpty()) {
-        f.calibrationTable = file.fileName();
-        f.calibrationFileDate = tableDate(file);
-        f.calibrationUniformity = uniformityOf(app_, settings_, file);
-        statePastCalibration(file, f);
-    }
+    model::setTableCalibration(f, calibrationOf(app_, settings_, file));
     return f;
 }
 
@@ -435,6 +505,15 @@ void InfoDialog::Done() {
     }
     if (const std::optional<QString> why = model::reportTitleProblem(textBox("tbTitle")->text())) {
         MsgBox(QStringLiteral("The title is too long: ") + *why + QStringLiteral(". Shorten it."),
+               vbOKOnly | vbExclamation);
+        return;
+    }
+    // a title whose files are another report's appended run's ("COND1 run 2"): its test would write over them
+    if (const QString owner = model::reportOwningRunFilesOf(reportPathOf(textBox("tbTitle")->text()));
+        !owner.isEmpty()) {
+        MsgBox(QStringLiteral("The title \"%1\" names the files of a run appended to the report \"%2\": a test under it "
+                              "would write over them.\r\nType another title.")
+                   .arg(textBox("tbTitle")->text(), QDir::toNativeSeparators(owner)),
                vbOKOnly | vbExclamation);
         return;
     }
@@ -548,11 +627,13 @@ void takeBackReportHeader() {
     else
         model::DeleteFileIfAny(was.path);
     model::keepBeginning(was.path);  // the report as it was, or none
-    if (was.factsPath.isEmpty()) return;
-    if (was.factsBefore)
-        files::writeFileWhole(was.factsPath, *was.factsBefore);
-    else
-        model::DeleteFileIfAny(was.factsPath);
+    if (!was.factsPath.isEmpty()) {
+        if (was.factsBefore)
+            files::writeFileWhole(was.factsPath, *was.factsBefore);
+        else
+            model::DeleteFileIfAny(was.factsPath);
+    }
+    model::putBack(was.movedAside);  // the files kept aside where they were
 }
 
 }  // namespace tarvo::shell

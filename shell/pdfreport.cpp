@@ -633,11 +633,13 @@ PdfReport pdfReportOf(const QString& reportPath, ResultsFileRead read) {
     const bool lastRunsReport = last.ended() && sameFile(last.reportPath, reportPath);
     r.lab = labReportOf(reportPath, model::App(std::clamp<int>(store().ActiveModule, 0, 2)),
                         isCalibrationReport(reportPath), lastRunsReport ? last.method : std::nullopt);
+    r.lab->tablesNamed = model::tablesNamedInReport(r.reportText);
     // each run's items: its own facts and method, under the report's number
     const std::vector<model::ReportRun> runs = runsOfTestReport(reportPath, r.reportText);
     for (std::size_t i = 0; i < runs.size() && i < r.runs.size(); ++i) {
         const bool lastRunsOwn = lastRunsReport && i + 1 == runs.size();
         r.runs[i].lab = runLabReportOf(*r.lab, runs[i].facts, lastRunsOwn ? last.method : std::nullopt);
+        r.runs[i].lab->tablesNamed = model::tablesNamedInReport(runs[i].text);
         for (const QString& problem : r.runs[i].lab->problems)
             if (!r.lab->problems.contains(problem)) r.lab->problems << problem;
     }

@@ -70,27 +70,6 @@ QString joined(const QStringList& texts) {
     return given.isEmpty() ? kNotStated : given.join(QStringLiteral(", "));
 }
 
-// The level table a test replayed: its name and the date of the calibration that made it (where that
-// is not recorded, its file's date, said to be that; an aborted calibration's table, said to be one), its
-// uniformity, the report of its calibration.
-QString calibrationText(const model::TestFacts& f) {
-    const QString table = f.calibrationTable.trimmed();
-    if (table.isEmpty()) return QStringLiteral("none (levelled in closed loop)");
-    const bool made = !f.calibrationMade.isEmpty();
-    QStringList parts{model::isAbortedTableName(table)
-                          ? QStringLiteral("%1, the table of an aborted calibration, file dated %2")
-                                .arg(table, orNotStated(f.calibrationFileDate))
-                      : made || f.calibrationFileDate.isEmpty()
-                          ? QStringLiteral("%1 of %2").arg(table, orNotStated(f.calibrationMade))
-                          : QStringLiteral("%1, file dated %2 (when it was calibrated is not recorded)")
-                                .arg(table, f.calibrationFileDate)};
-    if (!f.calibrationUniformity.isEmpty()) parts << f.calibrationUniformity;
-    if (!f.calibrationReport.isEmpty())
-        parts << (made ? QStringLiteral("its report ") : QStringLiteral("the newest calibration report of its name ")) +
-                     f.calibrationReport;
-    return parts.join(QStringLiteral("; "));
-}
-
 // What the test did otherwise than its method says: as typed, then the run's own, then a modulation other
 // than its method's; "none" when nothing.
 QString deviationsText(const model::TestFacts& f, const QStringList& runDeviations) {
@@ -162,7 +141,7 @@ std::vector<ReportBlock> leadingBlocks(const LabReport& r, const QStringList& ru
             {QStringLiteral("Environmental conditions"), ambientText(f)},
             {QStringLiteral("Performance criterion applied"), orNotStated(f.performanceCriterion)},
             {QStringLiteral("Deviations from the method"), deviationsText(f, runDeviations)},
-            {QStringLiteral("Calibration used"), calibrationText(f)},
+            {QStringLiteral("Calibration used"), model::calibrationUsedText(f, r.tablesNamed)},
             {QStringLiteral("Operator"), orNotStated(f.operatorName)},
         };
         items.insert(items.end(), test.begin(), test.end());

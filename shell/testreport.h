@@ -29,6 +29,9 @@ struct LabReport {
     model::LabProfile lab;
     QImage logo;  // null: none
     model::TestFacts facts;
+    // The level tables the run's report text names (model::tablesNamedInReport): stated where its facts
+    // record nothing of its levelling.
+    QStringList tablesNamed;
     QString reportNumber;  // empty: none could be given (`problems` says why)
     QString issueDate;     // yyyy-MM-dd: the day it was issued (a draft has none)
     bool calibration = false;

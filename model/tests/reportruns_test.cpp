@@ -11,6 +11,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace tarvo;
 using namespace tarvo::model;
@@ -201,8 +203,10 @@ TEST_F(model_AppendedRuns, AStartKeepsAJournalByWhatTheResultsThereHoldNotByHowM
     }
 }
 
-// A run appended to a report and stopped short: a start keeps its journal as that run's partial results, and
-// closes the report its lines are in (its last run), the report's first run and its files as they were.
+// A run appended to a report and stopped short: a start keeps its journal as that run's partial results in the
+// results file its header names (every file the report names is there), and closes the report its lines are in
+// (its last run), the report's first run and its files as they were; a start killed after keeping them, before
+// the report was closed, is followed by one that closes it and keeps nothing twice.
 TEST_F(model_AppendedRuns, AStartKeepsAnAppendedRunsJournalAndClosesItsReport) {
     const RunFileNames second = runFilesOf(report(), 2);
     const QString firstRun = runText();
@@ -215,24 +219,38 @@ TEST_F(model_AppendedRuns, AStartKeepsAnAppendedRunsJournalAndClosesItsReport) {
     putFile(QStringLiteral("Reports/COND1 run 2.journal"), journalOf(killed));
     EXPECT_EQ(reportOfAppendedRun(second.journal), report());
 
-    const QStringList told = keepRunsStoppedShort(path(QStringLiteral("Reports")));
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(
-        told.first().contains(QStringLiteral("its report %1 ends saying so").arg(QDir::toNativeSeparators(report()))))
-        << told.first().toStdString();
-    const QStringList partial =
-        QDir(path(QStringLiteral("Reports"))).entryList({QStringLiteral("COND1 run 2 partial results *.csv")});
-    ASSERT_EQ(partial.size(), 1) << reportsFolder().join(QLatin1Char(' ')).toStdString();
-    RunResults kept;
-    ASSERT_TRUE(readResultsFile(path(QStringLiteral("Reports/") + partial.first()), kept));
-    EXPECT_EQ(kept.points(), killed.points());
-    EXPECT_EQ(fileBytes(QStringLiteral("Reports/COND1.csv")), resultsCsv(first));
-    const std::vector<ReportRun> runs = runsOfReport(report(), files::readTextLines(report()).join(QLatin1Char('\n')));
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0].text, firstRun);
-    EXPECT_TRUE(reportEndOf(runs[1].text).how.startsWith(QStringLiteral("Test stopped before its end at 12.000 MHz")))
-        << runs[1].text.toStdString();
-    EXPECT_EQ(runs[1].results, path(QStringLiteral("Reports/") + partial.first()));
+    for (const bool killedBeforeClosing : {false, true}) {
+        SCOPED_TRACE(killedBeforeClosing ? "the start before killed before it closed the report" : "");
+        if (killedBeforeClosing) {  // the partial results kept, the report not closed, the journal still there
+            putFile(QStringLiteral("Reports/COND1.txt"), text.toLatin1());
+            putFile(QStringLiteral("Reports/COND1 run 2.journal"), journalOf(killed));
+        }
+        const QStringList told = keepRunsStoppedShort(path(QStringLiteral("Reports")));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.first().contains(
+            QStringLiteral("its report %1 ends saying so").arg(QDir::toNativeSeparators(report()))))
+            << told.first().toStdString();
+        EXPECT_EQ(reportsFolder().filter(QStringLiteral("partial results")), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(second.journal));
+        RunResults kept;
+        ASSERT_TRUE(readResultsFile(second.results, kept));
+        EXPECT_EQ(kept.points(), killed.points());
+        EXPECT_EQ(fileBytes(QStringLiteral("Reports/COND1.csv")), resultsCsv(first));
+        const QString now = files::readTextLines(report()).join(QLatin1Char('\n'));
+        const std::vector<ReportRun> runs = runsOfReport(report(), now);
+        ASSERT_EQ(runs.size(), 2u);
+        EXPECT_EQ(runs[0].text, firstRun);
+        EXPECT_TRUE(
+            reportEndOf(runs[1].text).how.startsWith(QStringLiteral("Test stopped before its end at 12.000 MHz")))
+            << runs[1].text.toStdString();
+        EXPECT_EQ(runs[1].results, second.results);
+        // every results file the report names is there
+        static const QRegularExpression named(QStringLiteral("its (?:partial )?results \"([^\"]+)\""));
+        for (auto it = named.globalMatch(now); it.hasNext();) {
+            const QString file = it.next().captured(1);
+            EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("Reports/") + file))) << file.toStdString();
+        }
+    }
 }
 
 // The report an appended run's file belongs to: the report beside it that holds the appended run of its number.

@@ -224,9 +224,11 @@ TEST(model_CalReport, FileNameTakesTheDateAndTimeWithoutSeparators) {
     EXPECT_EQ(clockTimeText(QTime(21, 5, 7)), "21:05:07");
 }
 
-// A calibration report is a table's only under that table's exact name, then a date and a time as the three
-// calibrations write them (in the locale they were written in, or as three numbers): the report of the table
-// "Cal A" is never one of the table "Cal".
+// A calibration report is a table's only under that table's exact name, letter for letter, then a date and a
+// time as the three calibrations write them (in the locale they were written in, or as three numbers): the
+// report of the table "Cal A" is never one of the table "Cal", nor the report of "CAL" one of "cal", nor the
+// report "Cal_A ..." one of "Cal-A" (a constant-field report of "Cal-A" is named so, and the record of
+// calibrations says whose it is).
 TEST(model_CalReport, AReportIsATablesOnlyUnderItsExactName) {
     struct Case {
         const char* file;
@@ -235,12 +237,14 @@ TEST(model_CalReport, AReportIsATablesOnlyUnderItsExactName) {
     };
     const Case cases[] = {
         {"Cal 02_12_2026 10_00_00.WHL", "Cal", true},
-        {"CAL 2026-12-02 10_00_00.whl", "cal", true},  // a name found without regard to case, as files are
+        {"cal 2026-12-02 10_00_00.whl", "cal", true},  // its ending in either case
+        {"CAL 2026-12-02 10_00_00.WHL", "cal", false},  // the table "CAL"'s, beside "cal"
         {"Cal A 02_12_2026 10_00_00.WHL", "Cal", false},
         {"Cal A 02_12_2026 10_00_00.WHL", "Cal A", true},
         {"Cal 5 02_12_2026 10_00_00.WHL", "Cal", false},
         {"Cal 3_5 dB 02_12_2026 10_00_00.WHL", "Cal 3.5 dB", true},  // its "." made "_", as the name makes it
-        {"Cal_A 02_12_2026 10_00_00.WHL", "Cal-A", true},            // a constant-field radiated report's "-" made "_"
+        {"Cal_A 02_12_2026 10_00_00.WHL", "Cal-A", false},           // the table "Cal_A"'s, by its name
+        {"Cal-A 02_12_2026 10_00_00.WHL", "Cal-A", true},
         {"Cal (1)+ 02_12_2026 10_00_00.WHL", "Cal (1)+", true},
         {"Cal 11+ 02_12_2026 10_00_00.WHL", "Cal (1)+", false},
         {"Cal 2 Dec 2026 10_00_00.WHL", "Cal", true},  // the locale's short date

@@ -3,7 +3,9 @@
 
 #include "model/calhistory.h"
 #include "model/instruments.h"
+#include "model/leveltables.h"
 #include "model/radtable.h"
+#include "model/testending.h"
 #include "model/testfacts.h"
 #include "platform/files/textcodec.h"
 #include "platform/forms/clock.h"
@@ -30,6 +32,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -815,6 +818,221 @@ TEST_F(InfoTest, shell_TheCalibrationUsedIsNamedByItsFileAndTheDateItWasMade) {
         EXPECT_TRUE(text.contains(QLatin1String(c.stated))) << text.toStdString();
         EXPECT_FALSE(text.contains(QLatin1String(c.notStated))) << text.toStdString();
     }
+}
+
+namespace {
+
+// A radiated table over 80-84 MHz, every point at `dbm`.
+model::RadTable radTable(double dbm) {
+    model::RadTable t;
+    t.StartFreq = 80;
+    t.StopFreq = 84;
+    t.Step = 1;
+    t.StepInPercent = -1;
+    t.Level = 10;
+    t.Kind.set("RAD");
+    t.Words.fill(model::encodeTableWord(dbm));
+    return t;
+}
+
+}  // namespace
+
+// A table's calibration report is the one its own record of calibrations names, or one of its exact name that
+// the record names for no other table: a table beside its case twin ("cal4" beside CAL4), a table whose name a
+// constant-field report writes with "_" for "-" ("Cal-1" beside Cal_1, and "Cal_2" beside Cal-2, whose report
+// is "Cal_2 ..."), and a table whose calibration wrote the same bytes as a later calibration of another table
+// (tabc_B at 13:18, Cal A at 13:42 on a stable bench) each name their own calibration and report, or none.
+TEST_F(InfoTest, shell_TheCalibrationUsedNamesTheTablesOwnReportOrNone) {
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+    store().RadSettings.StandardMode = -1;
+    QDir().mkpath(path("Calibrations"));
+    struct Calibration {
+        const char* table;
+        QDateTime made;
+        const char* report;
+        double dbm;
+    };
+    const Calibration calibrations[] = {
+        {"CAL4.FAC", QDateTime(QDate(2026, 12, 15), QTime(8, 17, 3)), "CAL4 12_15_2026 08_17_03.WHL", -12.3},
+        {"Cal_1.FAC", QDateTime(QDate(2026, 12, 15), QTime(9, 0, 0)), "Cal_1 12_15_2026 09_00_00.WHL", -13.1},
+        {"Cal-2.FAC", QDateTime(QDate(2026, 12, 15), QTime(9, 30, 0)), "Cal_2 12_15_2026 09_30_00.WHL", -13.7},
+        {"tabc_B.FAC", QDateTime(QDate(2026, 12, 15), QTime(13, 18, 5)), "tabc_B 12_15_2026 13_18_05.WHL", -9.9},
+        {"Cal A.FAC", QDateTime(QDate(2026, 12, 15), QTime(13, 42, 17)), "Cal A 12_15_2026 13_42_17.WHL", -9.9},
+    };
+    for (const Calibration& c : calibrations) {
+        writeFile(path(QStringLiteral("Reports/") + c.report), "Calibration\r\n");
+        setFileTime(path(QStringLiteral("Reports/") + c.report), c.made);
+        QString kept;
+        ASSERT_TRUE(model::saveCalibrationTable(path(QStringLiteral("Calibrations/") + c.table), radTable(c.dbm),
+                                                {c.made, c.report}, &kept, nullptr));
+    }
+    // laid there by hand: no calibration of them recorded
+    const QDateTime laid(QDate(2026, 12, 16), QTime(7, 0));
+    for (const char* table : {"Calibrations/cal4.FAC", "Calibrations/Cal-1.FAC", "Calibrations/Cal_2.FAC"}) {
+        ASSERT_TRUE(model::RadSaveTableFile(path(table), radTable(-20)));
+        setFileTime(path(table), laid);
+    }
+    struct Case {
+        const char* named;
+        const char* stated;
+        const char* notStated;
+    };
+    const Case cases[] = {
+        {"cal4", "Calibration used cal4.FAC, file dated 2026-12-16 07:00 (when it was calibrated is not recorded) Operator",
+         "CAL4 12_15_2026"},
+        {"Cal-1",
+         "Calibration used Cal-1.FAC, file dated 2026-12-16 07:00 (when it was calibrated is not recorded) Operator",
+         "Cal_1 12_15_2026"},
+        {"Cal_2",
+         "Calibration used Cal_2.FAC, file dated 2026-12-16 07:00 (when it was calibrated is not recorded) Operator",
+         "Cal_2 12_15_2026"},
+        {"Cal-2", "Calibration used Cal-2.FAC of 2026-12-15 09:30; its report Cal_2 12_15_2026 09_30_00.WHL",
+         "not recorded"},
+        {"tabc_B", "Calibration used tabc_B.FAC of 2026-12-15 13:18; its report tabc_B 12_15_2026 13_18_05.WHL",
+         "13_42_17"},
+        {"Cal A", "Calibration used Cal A.FAC of 2026-12-15 13:42; its report Cal A 12_15_2026 13_42_17.WHL",
+         "13_18_05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        store().RadSettings.TableName.set(QLatin1String(c.named));
+        InfoDialog* d = prepared();
+        d->textBox("tbTitle")->setText(QStringLiteral("Test %1").arg(QLatin1String(c.named)));
+        d->Done();
+        const QString pdf = savePdfReportOf(path(QStringLiteral("Reports/Test %1.txt").arg(QLatin1String(c.named))));
+        ASSERT_FALSE(pdf.isEmpty());
+        const QString text = pdfreadback::tool("pdftotext", {pdf, "-"}).simplified();
+        EXPECT_TRUE(text.contains(QLatin1String(c.stated))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String(c.notStated))) << text.toStdString();
+    }
+}
+
+// The calibration a multi-scan test used is each row's table, as the row names it: a conducted test whose rows
+// take their levels from tabc_10 (the second row's searched for by the run), a radiated one whose rows name
+// CAL4 by hand; neither was levelled in closed loop. A radiated test of the older procedure was.
+TEST_F(InfoTest, shell_AMultiScanTestsPdfNamesItsRowsTables) {
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+    QDir().mkpath(path("Calibrations"));
+    QString kept;
+    const QDateTime made(QDate(2026, 12, 15), QTime(8, 17, 3));
+    writeFile(path("Reports/CAL4 12_15_2026 08_17_03.WHL"), "Calibration\r\n");
+    ASSERT_TRUE(model::saveCalibrationTable(path("Calibrations/CAL4.FAC"), radTable(-12.3),
+                                            {made, "CAL4 12_15_2026 08_17_03.WHL"}, &kept, nullptr));
+    model::CondTable cond;
+    cond.StartFreq = 0.15f;
+    cond.StopFreq = 80;
+    cond.Step = 1;
+    cond.StepType = 1;
+    cond.Kind.set("CND");
+    model::CondClearTableArray(cond);
+    cond.Levels.fill(model::encodeTableWord(-22.1));
+    const QDateTime condMade(QDate(2026, 12, 14), QTime(10, 5, 0));
+    writeFile(path("Reports/tabc_10 12_14_2026 10_05_00.WHL"), "Calibration\r\n");
+    ASSERT_TRUE(model::saveCalibrationTable(path("Calibrations/tabc_10.FCT"), cond,
+                                            {condMade, "tabc_10 12_14_2026 10_05_00.WHL"}, &kept, nullptr));
+    struct Case {
+        App app;
+        qint16 standardMode;
+        std::vector<const char*> rows;
+        const char* stated;
+    };
+    const Case cases[] = {
+        {App::Conducted, 1, {"tabc_10", "tabc_10", ""},
+         "Calibration used row 1: tabc_10.FCT of 2026-12-14 10:05; its report tabc_10 12_14_2026 10_05_00.WHL. row 2: "
+         "tabc_10.FCT of 2026-12-14 10:05; its report tabc_10 12_14_2026 10_05_00.WHL. row 3: not stated Operator"},
+        {App::Radiated, -1, {"CAL4"},
+         "Calibration used row 1: CAL4.FAC of 2026-12-15 08:17; its report CAL4 12_15_2026 08_17_03.WHL Operator"},
+        {App::Radiated, 0, {"CAL4"}, "Calibration used none (levelled in closed loop) Operator"},
+    };
+    for (const Case& c : cases) {
+        const QString title = QStringLiteral("Multi %1 %2").arg(int(c.app)).arg(c.standardMode);
+        SCOPED_TRACE(title.toStdString());
+        model::TestSettings& s = settingsOf(c.app);
+        s.StartFreq = 0.15f;
+        s.StopFreq = 80;
+        s.StandardMode = c.standardMode;
+        s.MultiScan = 1;
+        s.MsRowCount = qint16(c.rows.size());
+        for (std::size_t r = 0; r < c.rows.size(); ++r) {
+            s.MsStartFreq[r] = 1;
+            s.MsStopFreq[r] = 10;
+            s.MsTableName[r].set(QLatin1String(c.rows[r]));
+        }
+        displayOf(c.app).EutName.set("Radio");
+        displayOf(c.app).OperatorName.set("M. Rossi");
+        AppWindowStandIn window(c.app);
+        InfoDialog* d = InfoUi();
+        d->InitInfo(&window, c.app);
+        d->textBox("tbTitle")->setText(title);
+        d->Done();
+        const QString pdf = savePdfReportOf(path(QStringLiteral("Reports/%1.txt").arg(title)));
+        ASSERT_FALSE(pdf.isEmpty());
+        const QString text = pdfreadback::tool("pdftotext", {pdf, "-"}).simplified();
+        EXPECT_TRUE(text.contains(QLatin1String(c.stated))) << text.toStdString();
+    }
+}
+
+// A report whose facts say nothing of how its test was levelled (written before facts files, its facts file
+// missing, or facts of before) states the tables its own text names, or "not stated"; never a closed loop.
+TEST_F(InfoTest, shell_AReportWithoutFactsStatesTheTablesItsTextNames) {
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+    struct Case {
+        const char* title;
+        const char* tableLines;
+        const char* facts;  // nullptr: none
+        const char* stated;
+    };
+    const Case cases[] = {
+        {"OLD1", "\tCalibration Table name: OLD\r\n", nullptr,
+         "Calibration used OLD, as the report names it (its calibration is not recorded) Operator"},
+        {"OLD2", "\tCalibration Table name: OLD\r\n", "; Tarvo Fendra test facts\r\nCustomer = Example Radio Ltd\r\n",
+         "Calibration used OLD, as the report names it (its calibration is not recorded) Operator"},
+        {"OLD3",
+         "\tMulti scan setting 1\r\n\t\tCalibration Table name: TABC_10\r\n\tMulti scan setting "
+         "2\r\n\t\tCalibration Table name: CAL4\r\n",
+         nullptr, "Calibration used TABC_10, CAL4, as the report names them (its calibration is not recorded) Operator"},
+        {"OLD4", "", nullptr, "Calibration used not stated Operator"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString report = path(QStringLiteral("Reports/%1.txt").arg(QLatin1String(c.title)));
+        writeFile(report, QByteArray("IEC 61000-4-3") + model::kReportHeaderMark.toLatin1() +
+                              " \r\n\r\nDate: 12/01/2026\r\nTime: 10:00:00\r\n\r\nTest settings:\r\n" +
+                              c.tableLines + "\r\n");
+        if (c.facts) writeFile(model::testFactsPath(report), c.facts);
+        const QString pdf = savePdfReportOf(report);
+        ASSERT_FALSE(pdf.isEmpty());
+        const QString text = pdfreadback::tool("pdftotext", {pdf, "-"}).simplified();
+        EXPECT_TRUE(text.contains(QLatin1String(c.stated))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("levelled in closed loop"))) << text.toStdString();
+    }
+}
+
+// A title whose report is not there but whose results and facts are (the lab removed the report) writes over
+// neither: Done keeps them aside ("Lone without its report <when>.csv"), and a test that takes its header back
+// puts them back where they were.
+TEST_F(InfoTest, shell_ATitleWithoutItsReportKeepsItsFilesAside) {
+    const QByteArray results = "Time,Elapsed (s)\r\n";
+    const QByteArray facts = "; Tarvo Fendra test facts\r\nCustomer = Old Customer\r\n";
+    writeFile(path("Reports/Lone.csv"), results);
+    writeFile(path("Reports/Lone.facts"), facts);
+    InfoDialog* d = prepared();
+    d->textBox("tbTitle")->setText("Lone");
+    d->Done();
+    ASSERT_TRUE(QFileInfo::exists(path("Reports/Lone.txt")));
+    EXPECT_FALSE(QFileInfo::exists(path("Reports/Lone.csv")));
+    EXPECT_NE(readAll(path("Reports/Lone.facts")), facts);
+    const QStringList aside = QDir(path("Reports")).entryList({"Lone without its report *"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(aside.size(), 2) << aside.join(", ").toStdString();
+    QSet<QByteArray> kept;
+    for (const QString& file : aside) kept << readAll(path("Reports/" + file));
+    EXPECT_EQ(kept, (QSet<QByteArray>{results, facts}));
+
+    takeBackReportHeader();
+    EXPECT_FALSE(QFileInfo::exists(path("Reports/Lone.txt")));
+    EXPECT_EQ(readAll(path("Reports/Lone.csv")), results);
+    EXPECT_EQ(readAll(path("Reports/Lone.facts")), facts);
+    EXPECT_EQ(QDir(path("Reports")).entryList({"Lone without its report *"}, QDir::Files), QStringList());
 }
 
 TEST_F(InfoTest, shell_ClosingTheDialogByItsFrameUnlocksTheWindow) {

@@ -1,7 +1,7 @@
 // A re-test killed beside an earlier whole run of its title: the program runs a conducted test to its end,
 // then the test again under its title, and is killed (SIGKILL) mid-run, or at the rename of the re-test's
-// results after its last point; started again, it keeps the killed run's own points, found by what the files
-// hold and never by how many points they have, whatever the earlier run's results hold (as many points or
+// results after its last point; started again, it keeps the killed run's own points (a run appended to the
+// report in the results its header names), found by what the files hold and never by how many points they have, whatever the earlier run's results hold (as many points or
 // more), and leaves the earlier run's files as they were. The program is this test binary in a process of its
 // own (KilledReTest.DISABLED_RunsTwiceUntilKilled), started again as TarvoFendra in its folder.
 #include "model/results.h"
@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -206,8 +207,12 @@ TEST_P(KilledReTest, KeepsTheKilledRunsOwnPoints) {
                 .arg(own)
                 .arg(measured.points().size());
         const QString told = startAgain(keptLine, journal);
-        const QStringList kept = named(own + QStringLiteral(" partial results *.csv"));
+        // a run appended to the report keeps its points in the results its header names
+        const QStringList kept = c.startsAnew ? named(own + QStringLiteral(" partial results *.csv"))
+                                              : named(own + QStringLiteral(".csv"));
         ASSERT_EQ(kept.size(), 1) << told.toStdString();
+        EXPECT_EQ(named(QStringLiteral("* partial results *")), c.startsAnew ? kept : QStringList())
+            << "the run's points kept twice";
         EXPECT_TRUE(told.contains(keptLine + QDir::toNativeSeparators(report(kept.first())))) << told.toStdString();
         model::RunResults read;
         ASSERT_TRUE(model::readResultsFile(report(kept.first()), read));
@@ -221,6 +226,12 @@ TEST_P(KilledReTest, KeepsTheKilledRunsOwnPoints) {
         EXPECT_TRUE(model::reportEndOf(QString::fromLatin1(now))
                         .how.startsWith(QStringLiteral("Test stopped before its end at ") + at))
             << now.toStdString();
+        // every file the report names is there
+        static const QRegularExpression file(QStringLiteral("its (?:partial )?(?:results|facts) \"([^\"]+)\""));
+        for (auto it = file.globalMatch(QString::fromLatin1(now)); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            EXPECT_TRUE(QFileInfo(report(name)).isFile()) << name.toStdString() << " named, not there";
+        }
     }
     // the earlier run's results as it left them (and its facts, when the re-test kept its report)
     EXPECT_EQ(files::readFileWhole(earlier), earlierBytes);

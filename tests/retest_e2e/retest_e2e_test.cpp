@@ -17,11 +17,14 @@
 #include "tests/retest_e2e/runparts.h"
 #include "tests/runbenches/runbench.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCursor>
 #include <QTextEdit>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +214,125 @@ const ReTestCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, ReTestUnderItsTitle, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The names around appended runs: a report started anew (the question answered Yes) keeps the files of the runs
+// appended to it aside, so the run appended next to the new report is its run 2, named so in its file as in the
+// report, every file the report names there; and a new test whose title names an appended run's files
+// ("<title> run 2", a title a lab types for a second run) is refused before it writes anything.
+struct AppendedNamesCase {
+    App app;
+    const char* name;
+};
+
+class AppendedRunNames : public WholeRunCases<AppendedNamesCase> {
+protected:
+    QString told() const { return bench_->messages().join(QStringLiteral(" | ")); }
+    // One test to its end, the old file's question answered `answer`; the points it measured, as its results file
+    // writes them.
+    std::vector<model::ResultPoint> runOnce(int answer) {
+        oldFile_->answer(answer);
+        EXPECT_TRUE(bench_->begin(RunKind::Test)) << told().toStdString();
+        EXPECT_TRUE(bench_->runToRest() && bench_->idle()) << told().toStdString();
+        Clock::instance().sleepMs(2000);  // the lab's pause before the next run
+        model::RunResults asWritten;
+        EXPECT_TRUE(model::parseResultsCsv(model::resultsCsv(model::theResults()), asWritten));
+        return asWritten.points();
+    }
+    // The files in `dir` and their bytes.
+    static std::map<QString, QByteArray> filesIn(const QDir& dir) {
+        std::map<QString, QByteArray> out;
+        for (const QString& file : dir.entryList(QDir::Files)) out[file] = *files::readFileWhole(dir.filePath(file));
+        return out;
+    }
+    // Every file the report's lines name ("its results "X"", "its facts "X"", "its partial results "X"").
+    static QStringList filesNamedIn(const QString& report) {
+        QStringList named;
+        static const QRegularExpression file(QStringLiteral("its (?:partial )?(?:results|facts) \"([^\"]+)\""));
+        const QString text = files::readTextLines(report).join(QLatin1Char('\n'));
+        for (auto it = file.globalMatch(text); it.hasNext();)
+            named << QFileInfo(report).absolutePath() + QLatin1Char('/') + it.next().captured(1);
+        return named;
+    }
+    ScriptedDialogs::Rule* oldFile_ = nullptr;
+};
+
+TEST_P(AppendedRunNames, TheRunAppendedToAReportStartedAnewIsItsRunTwo) {
+    RunBench& b = *bench_;
+    ASSERT_TRUE(b.open(RunKind::Test));
+    oldFile_ = &b.boxes().whenText(kOldFileQuestion);
+    runOnce(vbNo);
+    const QString report = shell::lastRun().reportPath;
+    ASSERT_FALSE(report.isEmpty());
+    const QString title = QFileInfo(report).completeBaseName();
+    runOnce(vbNo);  // run 2 appended
+    const QString run2 = QFileInfo(report).absolutePath() + QLatin1Char('/') + title + QStringLiteral(" run 2");
+    const std::optional<QByteArray> oldRun2 = files::readFileWhole(run2 + QStringLiteral(".csv"));
+    ASSERT_TRUE(oldRun2);
+    runOnce(vbYes);  // the report started anew
+    const std::vector<model::ResultPoint> appended = runOnce(vbNo);
+    ASSERT_FALSE(HasFailure());
+
+    const QString text = files::readTextLines(report).join(QLatin1Char('\n'));
+    const QStringList runs = runTextsOf(text);
+    ASSERT_EQ(runs.size(), 2) << text.toStdString();
+    EXPECT_TRUE(runs[1].contains(QStringLiteral("Appended run 2: "))) << runs[1].toStdString();
+    EXPECT_EQ(namedIn(runs[1], QStringLiteral("its results"), report), run2 + QStringLiteral(".csv"));
+    model::RunResults read;
+    ASSERT_TRUE(model::readResultsFile(run2 + QStringLiteral(".csv"), read));
+    EXPECT_EQ(read.points(), appended);
+    for (const QString& file : filesNamedIn(report)) EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+    // the old report's run 2, kept aside as it was
+    const QStringList aside = QDir(QFileInfo(report).absolutePath())
+                                  .entryList({title + QStringLiteral(" run 2 of a report started anew *")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 2) << aside.join(QStringLiteral(", ")).toStdString();
+    for (const QString& file : aside) {
+        if (file.endsWith(QStringLiteral(".csv"))) {
+            EXPECT_EQ(files::readFileWhole(QFileInfo(report).absolutePath() + QLatin1Char('/') + file), oldRun2);
+        }
+    }
+}
+
+TEST_P(AppendedRunNames, ATitleNamingAnAppendedRunsFilesWritesNothing) {
+    RunBench& b = *bench_;
+    ASSERT_TRUE(b.open(RunKind::Test));
+    oldFile_ = &b.boxes().whenText(kOldFileQuestion);
+    runOnce(vbNo);
+    const QString report = shell::lastRun().reportPath;
+    ASSERT_FALSE(report.isEmpty());
+    runOnce(vbNo);  // run 2 appended
+    ASSERT_FALSE(HasFailure());
+    const QDir dir(QFileInfo(report).absolutePath());
+    const QString secondRun = QFileInfo(report).completeBaseName() + QStringLiteral(" run 2");
+    const std::map<QString, QByteArray> before = filesIn(dir);
+
+    // the operator types the title of the second run, then, refused, the test's own
+    b.whileInformationOpen = [&] {
+        shell::InfoDialog* info = shell::existingInfoUi();
+        info->textBox(QStringLiteral("tbTitle"))->setText(secondRun);
+        info->textBox(QStringLiteral("tbEUT"))->setText(QStringLiteral("EUT 1"));
+        info->textBox(QStringLiteral("tbOperator"))->setText(QStringLiteral("Lab"));
+        info->find(QStringLiteral("cmdDone"))->fire(Event::Click);
+        EXPECT_EQ(shell::existingInfoUi(), info) << "the test started";
+        EXPECT_TRUE(told().contains(
+            QStringLiteral("The title \"%1\" names the files of a run appended to the report").arg(secondRun)))
+            << told().toStdString();
+        EXPECT_TRUE(filesIn(dir) == before) << "a file written";
+    };
+    runOnce(vbNo);  // under its own title: run 3 appended
+    b.whileInformationOpen = nullptr;
+    const std::map<QString, QByteArray> after = filesIn(dir);
+    for (const char* ext : {".csv", ".facts"}) {
+        const QString file = secondRun + QLatin1String(ext);
+        ASSERT_TRUE(before.count(file) && after.count(file)) << file.toStdString();
+        EXPECT_TRUE(after.at(file) == before.at(file)) << file.toStdString() << " written over";
+    }
+    EXPECT_FALSE(after.count(secondRun + QStringLiteral(".txt")));
+}
+
+const AppendedNamesCase kNamesCases[] = {{App::Conducted, "Conducted"}};
+
+INSTANTIATE_TEST_SUITE_P(Windows, AppendedRunNames, ::testing::ValuesIn(kNamesCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
