@@ -1,8 +1,22 @@
 #include "runcore/firstdwell.h"
 
+#include "runcore/outcome.h"
 #include "store/store.h"
 
 namespace tarvo::runcore {
+
+driverlink::Outcome setUpFirstPoint(RunContext& ctx, const FirstPoint& point) {
+    driverlink::DriverLink& link = ctx.link();
+    // a multi-scan row's first point comes after the last point of the row before, RF still on there
+    if (link.rfIsOn() && ended(link.rfOff())) return driverlink::Outcome::RunEnded;
+    if (point.freqMhz && ended(link.setFreq(*point.freqMhz))) return driverlink::Outcome::RunEnded;
+    holdFirstDwell(ctx, point.tableRun);
+    // sent whole (resend): the link's memory of the last modulation is no word of what the generator holds
+    const driverlink::Outcome modulation =
+        point.modulation == StartModulation::Off ? link.modOff() : link.setModul(1);
+    if (ended(modulation) || ended(link.setLevel(point.levelDbm))) return driverlink::Outcome::RunEnded;
+    return link.rfOn();
+}
 
 void holdFirstDwell(RunContext& ctx, bool tableRun) {
     if (!tableRun) return;
