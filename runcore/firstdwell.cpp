@@ -14,7 +14,9 @@ driverlink::Outcome setUpFirstPoint(RunContext& ctx, const FirstPoint& point) {
     // sent whole (resend): the link's memory of the last modulation is no word of what the generator holds
     const driverlink::Outcome modulation =
         point.modulation == StartModulation::Off ? link.modOff() : link.setModul(1);
-    if (ended(modulation) || ended(link.setLevel(point.levelDbm))) return driverlink::Outcome::RunEnded;
+    if (ended(modulation)) return driverlink::Outcome::RunEnded;
+    holdFirstDwell(ctx, point.tableRun);  // a tick the modulation's waits let through armed nothing
+    if (ended(link.setLevel(point.levelDbm))) return driverlink::Outcome::RunEnded;
     return link.rfOn();
 }
 
