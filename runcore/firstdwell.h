@@ -4,11 +4,12 @@
 // modulation and RF are on. A short dwell that ran out within the start's commands would read the
 // meters with RF still off and record (or pause on) a point made without a field.
 //
-// The first point's commands go out in one order in the three runs (setUpFirstPoint): the frequency
-// (the dwell it armed held), the modulation the run runs with, sent whole, the level, then RF on. The
+// The first point's commands go out in one order in the three runs (setUpFirstPoint): the modulation
+// the run runs with, sent whole, the frequency (the dwell it armed held), the level, then RF on. The
 // field thus never comes on with the modulation the generator held before (another test's AM on a CW
 // test), nor before its level: the automotive level, which switches RF on after it, comes after the
-// modulation too.
+// modulation too, and right after the frequency as ever (the levelling's first tick, a second after the
+// frequency, finds the field on).
 //
 //   if (runcore::ended(runcore::setUpFirstPoint(ctx_, {f, level, StartModulation::Settings, tableRun})))
 //       return;
@@ -31,7 +32,7 @@ struct FirstPoint {
 };
 
 // A run's first point (a sweep's, a multi-scan row's, a CW hold's) set up: RF off when it is still on (a
-// row's start after the row before), its frequency (the dwell held), the modulation, the level, then RF
+// row's start after the row before), the modulation, its frequency (the dwell held), the level, then RF
 // on. Ended when one of them ended the run (the rest not sent).
 [[nodiscard]] driverlink::Outcome setUpFirstPoint(RunContext& ctx, const FirstPoint& point);
 

@@ -153,7 +153,7 @@ void StriplineRun::StartTest() {
     }
     g.CurFreq = s.StartFreq;
 
-    // 10-11: CW at its table point, or the sweep's first frequency; then modulation, level, RF (the
+    // 10-11: modulation, then CW at its table point or the sweep's first frequency, level, RF (the
     // sends let the chain's timers run)
     const quint64 ticks = st_.Ticks;
     float freq = g.CurFreq;

@@ -74,7 +74,7 @@ void BciSweep::AutoStartSweep() {
         return;
     }
 
-    // 8-9: frequency, modulation (off for a closed loop's levelling), level, then RF (their sends let the
+    // 8-9: modulation (off for a closed loop's levelling), frequency, level, then RF (their sends let the
     // chain's timers run)
     const quint64 ticks = st_.Ticks;
     const bool closedLoopTest = isSet(g.CurrentProbeRun) && !steps.calibrating();

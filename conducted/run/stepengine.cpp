@@ -105,7 +105,7 @@ void StepEngine::CondStartSweep() {
         g.TableIndex =
             qint16(model::CondTableIndexOf(g.CondTableData, model::CondTableFreqAt(g.CondTableData, s.StartFreq)) + 1);
     }
-    // 9. frequency, modulation, level, then RF
+    // 9. modulation, frequency, level, then RF
     if (!run_.isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
     const runcore::StartModulation modulation =
         isSet(g.CurrentProbeRun) ? runcore::StartModulation::Off : runcore::StartModulation::Settings;
