@@ -15,9 +15,10 @@ driverlink::Outcome setUpFirstPoint(RunContext& ctx, const FirstPoint& point) {
     if (ended(modulation)) return driverlink::Outcome::RunEnded;
     // the frequency, then at once its level (the automotive one switching RF on after it) and RF on, so that
     // the levelling's first tick, a second after the frequency, finds the field on as before
+    if (point.levelFirst && ended(link.setLevel(point.levelDbm))) return driverlink::Outcome::RunEnded;
     if (point.freqMhz && ended(link.setFreq(*point.freqMhz))) return driverlink::Outcome::RunEnded;
     holdFirstDwell(ctx, point.tableRun);
-    if (ended(link.setLevel(point.levelDbm))) return driverlink::Outcome::RunEnded;
+    if (!point.levelFirst && ended(link.setLevel(point.levelDbm))) return driverlink::Outcome::RunEnded;
     return link.rfOn();
 }
 

@@ -29,6 +29,9 @@ struct FirstPoint {
     float levelDbm = 0;
     StartModulation modulation = StartModulation::Settings;
     bool tableRun = false;  // the dwell (the frequency's) waits for beginFirstStep: holdFirstDwell
+    // The level goes out before the frequency (the conducted run's order; RF is off for both), else after it
+    // (the automotive level switches RF on after it: its frequency must be out first).
+    bool levelFirst = false;
 };
 
 // A run's first point (a sweep's, a multi-scan row's, a CW hold's) set up: RF off when it is still on (a

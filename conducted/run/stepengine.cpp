@@ -105,12 +105,12 @@ void StepEngine::CondStartSweep() {
         g.TableIndex =
             qint16(model::CondTableIndexOf(g.CondTableData, model::CondTableFreqAt(g.CondTableData, s.StartFreq)) + 1);
     }
-    // 9. modulation, frequency, level, then RF
+    // 9. modulation, level, frequency, then RF
     if (!run_.isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
     const runcore::StartModulation modulation =
         isSet(g.CurrentProbeRun) ? runcore::StartModulation::Off : runcore::StartModulation::Settings;
     if (runcore::ended(
-            runcore::setUpFirstPoint(ctx_, {g.CurFreq, g.CurLevel, modulation, run_.isTableLevelRun()})))
+            runcore::setUpFirstPoint(ctx_, {g.CurFreq, g.CurLevel, modulation, run_.isTableLevelRun(), true})))
         return;
     if (ctx_.runEnded(endings)) return;
     // 10. who runs the step: the levelling timer, or the dwell
@@ -162,7 +162,7 @@ void StepEngine::startCwHold() {
     ctx_.holdsCw = true;
     setPhase(RunPhase::CwHold);
     if (runcore::ended(runcore::setUpFirstPoint(
-            ctx_, {tablePointFreq(t, k), level, runcore::StartModulation::Settings, true})))
+            ctx_, {tablePointFreq(t, k), level, runcore::StartModulation::Settings, true, true})))
         return;
     w_.setEnabled(QStringLiteral("cmdPause"), false);
     run_.SetStatus(QStringLiteral("CW MODE"));
