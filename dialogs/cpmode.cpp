@@ -4,6 +4,7 @@
 #include "dialogs/limitlayout.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
+#include "runcore/runcontrols.h"
 #include "store/store.h"
 
 namespace tarvo::setup {
@@ -32,6 +33,13 @@ SetCPMode::SetCPMode(QWidget* parent) : Form(QStringLiteral("SetCPMode"), parent
 
 void SetCPMode::chosen(int index) {
     if (!option("optCPMode", index)->value()) return;
+    const qint16 held = store().CondDisplay.CPMode;
+    if (index != held && held >= 0 && held <= 2 &&
+        runcore::changeRefusedWhileRunning(model::App::Conducted, QStringLiteral("The limit approach is not changed"))) {
+        option("optCPMode", held)->setValue(true);
+        chosen(held);  // the approach held shown again
+        return;
+    }
     store().CondDisplay.CPMode = qint16(index);
     const bool stepDown = index == 1;
     textBox("tbSDValue")->setEnabled(stepDown);
@@ -45,6 +53,11 @@ void SetCPMode::readStepDown() {
     qint16& stored = store().CondDisplay.CPModeStep;
     if (db < 0 || db > 100) {
         MsgBox(QStringLiteral("The step down is a whole number of dB from 0 to 100."), vbOKOnly | vbExclamation);
+        textBox("tbSDValue")->setText(QString::number(stored));
+        return;
+    }
+    if (db != stored &&
+        runcore::changeRefusedWhileRunning(model::App::Conducted, QStringLiteral("The step down is not changed"))) {
         textBox("tbSDValue")->setText(QString::number(stored));
         return;
     }

@@ -11,6 +11,7 @@
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/units.h"
+#include "runcore/runcontrols.h"
 #include "store/store.h"
 
 #include <QFileInfo>
@@ -400,6 +401,8 @@ QString SetLimitsUI::limitNameForPath() {
 }
 
 void SetLimitsUI::apply() {
+    // the editor keeps its record: the operator applies it once the run has ended
+    if (runcore::changeRefusedWhileRunning(model::App::Automotive, QStringLiteral("The limit is not applied"))) return;
     if (!tableValid()) return;
     const QString name = limitNameForPath();
     if (name.isNull()) return;
@@ -451,6 +454,8 @@ void SetLimitsUI::powerLimitChosen(int index) {
 // The power limit in watts and the factor are whole numbers from 1 to 32767; a value outside is told
 // and the stored one shown again, and nothing is stored.
 void SetLimitsUI::savePowerLimit() {
+    if (runcore::changeRefusedWhileRunning(model::App::Automotive, QStringLiteral("The power limit is not saved")))
+        return;
     model::TestSettings& s = store().AutoSettings;
     const qint32 watts = vb::CLng(vb::Val(textBox("tbPLimit", 0)->text()));
     const qint32 factor = vb::CLng(vb::Val(textBox("tbPLimit", 1)->text()));

@@ -48,4 +48,15 @@ bool LoadLimitFile(const QString& fullPath, LimitRecord& limit) {
     return true;
 }
 
+LimitRecord limitOfTable(const QString& tableLimitName, const LimitRecord& inUse) {
+    QString name = tableLimitName;
+    name.remove(QChar(0));
+    name = name.trimmed();
+    const bool named = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+                       !name.contains(QLatin1String(".."));
+    LimitRecord read;
+    if (!named || readRecordFile(limitFilePath(name), read) != ReadStatus::Ok) return inUse;
+    return read;
+}
+
 }  // namespace tarvo::model

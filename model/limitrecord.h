@@ -67,4 +67,9 @@ bool SaveLimitFile(const QString& fullPath, const LimitRecord& limit, files::Fil
 // nothing. True when read.
 bool LoadLimitFile(const QString& fullPath, LimitRecord& limit);
 
+// The limit a level table was made for, by the name it carries (`tableLimitName`): that limit file read
+// whole, without a box; `inUse` when the table names none, or a file that cannot be read. A test from the
+// table states what its levels give (a threshold's current) from it, not from a limit applied since.
+LimitRecord limitOfTable(const QString& tableLimitName, const LimitRecord& inUse);
+
 }  // namespace tarvo::model

@@ -401,6 +401,14 @@ void runControlsAfterEnd(Form& w) {
     w.setEnabled(QStringLiteral("cmdPause"), false);
 }
 
+bool changeRefusedWhileRunning(model::App app, const QString& what) {
+    if (!driverlink::driverLink(app).window().run().isRunOn()) return false;
+    MsgBox(what + QStringLiteral(": a calibration or test is running, and nothing changes what it runs with. ") +
+               QStringLiteral("Do it again once the run has ended."),
+           vbOKOnly | vbExclamation, DefaultMsgTitle);
+    return true;
+}
+
 qint32 startDelaySeconds(bool boxTicked, const QString& text) {
     if (!boxTicked) return 0;
     const double seconds = vb::Val(model::fixedDecimal(text.trimmed()));

@@ -160,6 +160,14 @@ void showLevelSpin(Form& w, bool show);
 using ControlRef = std::pair<QString, int>;
 void enableControls(Form& w, const std::vector<ControlRef>& controls, bool enable);
 
+// ---- set-up dialogs beside a run ---------------------------------------------------------------------
+
+// A set-up dialog left open beside its window changes nothing a running calibration or test runs with,
+// as the window's own set-up, greyed while it runs, changes nothing (the automotive limit editor's Apply
+// and power-limit Save, the conducted closed loop's limit approach): true when `app`'s run is on, the
+// operator told that `what` waits for the run's end ("The limit is not applied").
+bool changeRefusedWhileRunning(model::App app, const QString& what);
+
 // ---- start delay ---------------------------------------------------------------------------------
 
 // The whole seconds of the start delay typed into tbStartDelay (a decimal comma is read as a point);

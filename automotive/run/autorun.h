@@ -84,6 +84,8 @@ struct AutoRunState {
     model::AutoCalVector AutoCalVectorData;
     std::vector<float> CalMonitor;  // the current (mA) or field (V/m) a calibration measured at each point
     model::AutoTable AutoTableCopy;
+    // The limit the table a test replays was made for (model::limitOfTable): what its levels give.
+    model::LimitRecord TableLimit;
     int RecordBase = 0;  // first BciTestValues record of the multi-scan row being run
     int CwPoint = -1;    // the table point a CW run holds (its level, limits and records); -1 a sweep
     float CwFreq = 0;    // and its frequency

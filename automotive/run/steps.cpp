@@ -125,6 +125,7 @@ bool RunSteps::findMatchingTable() {
                                                     ctx_.display().MethodOption);
     w_.unsetCursor();
     if (!found) run_.endRun();
+    else run_.state().TableLimit = model::limitOfTable(g.AutoTableData.LimitName.value(), g.LimitData);
     return found;
 }
 

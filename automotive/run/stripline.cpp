@@ -153,18 +153,17 @@ void StriplineRun::StartTest() {
     }
     g.CurFreq = s.StartFreq;
 
-    // 10-11: CW at its table point, or the sweep's first frequency; then level, modulation, RF (the
+    // 10-11: modulation, then CW at its table point or the sweep's first frequency, level, RF (the
     // sends let the chain's timers run)
     const quint64 ticks = st_.Ticks;
+    float freq = g.CurFreq;
     if (isSet(s.CWOn)) {
         if (!holdCwPoint(tableRun)) return;
-    } else if (runcore::ended(link.setFreq(g.CurFreq))) {
-        return;
+        freq = tableRun ? st_.CwFreq : s.CWFreq;
     }
-    runcore::holdFirstDwell(ctx_, tableRun);
-    if (runcore::ended(link.setLevel(g.CurLevel))) return;
-    if (runcore::ended(link.setModul(s.ModIndex))) return;
-    if (runcore::ended(link.rfOn())) return;
+    if (runcore::ended(
+            runcore::setUpFirstPoint(ctx_, {freq, g.CurLevel, runcore::StartModulation::Settings, tableRun})))
+        return;
     steps.readPowerMeter();  // shown on the read-outs
     if (ctx_.runEnded()) return;
     w_.label(QStringLiteral("lbFwdMeas"))->setCaption(QStringLiteral("-----"));
@@ -176,7 +175,8 @@ void StriplineRun::StartTest() {
 }
 
 // A CW run holds its frequency: a table run the level table's point of the CW frequency (the stripline
-// test takes its level step from it), else the typed CW frequency. False when the run ended.
+// test takes its level step from it), else the typed CW frequency; the caller sends it. False when the
+// table has no point there (the run ended).
 bool StriplineRun::holdCwPoint(bool tableRun) {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
@@ -195,9 +195,6 @@ bool StriplineRun::holdCwPoint(bool tableRun) {
         st_.CwPoint = k;
         st_.CwFreq = grid.freqAt(s.CWFreq);
         g.CurLevel = run_.parts().steps.nextLevelAt(k);
-        if (runcore::ended(ctx_.link().setFreq(st_.CwFreq))) return false;
-    } else if (runcore::ended(ctx_.link().setFreq(s.CWFreq))) {
-        return false;
     }
     w_.button(QStringLiteral("cmdPause"))->setEnabled(false);
     run_.parts().steps.SetStatus(QStringLiteral("CW MODE"));

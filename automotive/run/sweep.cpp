@@ -74,21 +74,19 @@ void BciSweep::AutoStartSweep() {
         return;
     }
 
-    // 8-9: frequency, level, modulation, RF (their sends let the chain's timers run)
-    driverlink::DriverLink& link = ctx_.link();
+    // 8-9: modulation (off for a closed loop's levelling), frequency, level, then RF (their sends let the
+    // chain's timers run)
     const quint64 ticks = st_.Ticks;
-    if (!(steps.calibrating() && isSet(s.CWOn)))
-        if (runcore::ended(link.setFreq(g.CurFreq))) return;
-    runcore::holdFirstDwell(ctx_, true);
-    if (runcore::ended(link.setLevel(g.CurLevel))) return;
-    if (isSet(g.CurrentProbeRun) && !steps.calibrating()) {
-        if (runcore::ended(link.modOff())) return;
+    const bool closedLoopTest = isSet(g.CurrentProbeRun) && !steps.calibrating();
+    if (closedLoopTest)
         g.TableIndex =
             model::AutoTableIndexOf(g.AutoTableData, model::AutoTableFreqAt(g.AutoTableData, s.StartFreq)) + 1;
-    } else if (runcore::ended(link.setModul(s.ModIndex))) {
-        return;
-    }
-    if (runcore::ended(link.rfOn())) return;
+    runcore::FirstPoint first{.levelDbm = g.CurLevel,
+                              .modulation = closedLoopTest ? runcore::StartModulation::Off
+                                                           : runcore::StartModulation::Settings,
+                              .tableRun = true};
+    if (!(steps.calibrating() && isSet(s.CWOn))) first.freqMhz = g.CurFreq;
+    if (runcore::ended(runcore::setUpFirstPoint(ctx_, first))) return;
 
     // 10: a table-level run dwells now; a levelled one waits for the levelling timer
     if (run_.isTableLevelRun()) {
@@ -127,7 +125,6 @@ void BciSweep::holdCwPoint() {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
     RunSteps& steps = run_.parts().steps;
-    driverlink::DriverLink& link = ctx_.link();
     const model::TableGrid grid = model::gridOf(g.AutoTableData);
     if (!(s.CWFreq >= grid.Start && s.CWFreq <= grid.Stop && grid.Start > 0)) {
         runcore::noteFaultEnd(ctx_, QStringLiteral("Cannot find related level"));
@@ -144,12 +141,10 @@ void BciSweep::holdCwPoint() {
         g.TableLevel = steps.nextLevelAt(k);
         steps.setForwardPowerLimit(k);
     }
-    if (runcore::ended(link.setFreq(st_.CwFreq))) return;
-    runcore::holdFirstDwell(ctx_, true);  // no dwell steps on while the CW point is set up
     g.CurLevel = steps.nextLevelAt(k);
-    if (runcore::ended(link.setLevel(g.CurLevel))) return;
-    if (runcore::ended(link.setModul(s.ModIndex))) return;
-    if (runcore::ended(link.rfOn())) return;
+    // no dwell steps on while the CW point is set up
+    if (runcore::ended(runcore::setUpFirstPoint(ctx_, {st_.CwFreq, g.CurLevel, runcore::StartModulation::Settings, true})))
+        return;
     ctx_.holdsCw = true;
     runcore::beginFirstStep(ctx_, run_.isTableLevelRun());
     w_.button(QStringLiteral("cmdPause"))->setEnabled(false);
@@ -230,11 +225,11 @@ bool BciSweep::eutChecked() {
     if (run_.parts().steps.calibrating() ||
         (method != model::TestMethod::Bci && method != model::TestMethod::BciClosedLoop))
         return true;
-    // what the level gives the EUT: the limit's current from the table, or the current levelled (mA)
+    // what the level gives the EUT: the current the table was made for, or the current levelled (mA)
     const float freq = run_.parts().steps.freqInForce();
     const bool closedLoop = method == model::TestMethod::BciClosedLoop;
     const auto milliamperes = [](float probeReading) { return float(double(probeReading) / 50.0 * 1000.0); };
-    const float current = closedLoop ? milliamperes(g.MeasuredValue) : model::LimitAt(g.LimitData, freq);
+    const float current = closedLoop ? milliamperes(g.MeasuredValue) : model::LimitAt(st_.TableLimit, freq);
     runcore::HeldPoint point{freq, g.CurLevel, current, QStringLiteral("mA")};
     if (closedLoop)
         point.readQuantity = [this, milliamperes] {

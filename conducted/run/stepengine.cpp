@@ -102,19 +102,16 @@ void StepEngine::CondStartSweep() {
     if (isSet(g.CurrentProbeRun)) {
         if (!s.MultiScan || state().CondScanRow < 1)
             MsgBox(QStringLiteral("Modulation OFF during this step."), vbInformation, DefaultMsgTitle);
-        if (runcore::ended(ctx_.link().modOff())) return;
         g.TableIndex =
             qint16(model::CondTableIndexOf(g.CondTableData, model::CondTableFreqAt(g.CondTableData, s.StartFreq)) + 1);
-    } else if (runcore::ended(ctx_.link().setModul(s.ModIndex))) {
-        return;
     }
-    // 9. level, frequency, RF
-    if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
-    if (ctx_.runEnded(endings)) return;
-    if (runcore::ended(ctx_.link().setFreq(g.CurFreq, false))) return;
-    runcore::holdFirstDwell(ctx_, run_.isTableLevelRun());
+    // 9. modulation, level, frequency, then RF
     if (!run_.isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
-    if (runcore::ended(ctx_.link().rfOn())) return;
+    const runcore::StartModulation modulation =
+        isSet(g.CurrentProbeRun) ? runcore::StartModulation::Off : runcore::StartModulation::Settings;
+    if (runcore::ended(
+            runcore::setUpFirstPoint(ctx_, {g.CurFreq, g.CurLevel, modulation, run_.isTableLevelRun(), true})))
+        return;
     if (ctx_.runEnded(endings)) return;
     // 10. who runs the step: the levelling timer, or the dwell
     if (!run_.isTableLevelRun()) {
@@ -164,11 +161,9 @@ void StepEngine::startCwHold() {
     g.CurFreq = tablePointFreq(t, k);
     ctx_.holdsCw = true;
     setPhase(RunPhase::CwHold);
-    if (runcore::ended(ctx_.link().setLevel(level))) return;
-    if (runcore::ended(ctx_.link().setFreq(tablePointFreq(t, k), false))) return;
-    runcore::holdFirstDwell(ctx_, true);
-    if (runcore::ended(ctx_.link().setModul(-1))) return;
-    if (runcore::ended(ctx_.link().rfOn())) return;
+    if (runcore::ended(runcore::setUpFirstPoint(
+            ctx_, {tablePointFreq(t, k), level, runcore::StartModulation::Settings, true, true})))
+        return;
     w_.setEnabled(QStringLiteral("cmdPause"), false);
     run_.SetStatus(QStringLiteral("CW MODE"));
     // the hold sends nothing: the dwell timer asks about the interlock at each tick

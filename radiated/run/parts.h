@@ -6,6 +6,7 @@
 #include "model/instruments.h"
 #include "radiated/run/radiatedrun.h"
 #include "radiated/run/tablemaking.h"
+#include "runcore/firstdwell.h"
 #include "runcore/recordpoint.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
@@ -81,6 +82,7 @@ private:
     void showRunning();
     void startCwHold(bool tableRun);
     void commonTail(bool tableRun);
+    runcore::StartModulation firstModulation();
 };
 
 // The dwell tick that records the point held and steps to the next frequency, the continue tick that

@@ -232,9 +232,13 @@ void ScanStart::StartScan() {
         startCwHold(tableRun);
         return;
     }
-    if (runcore::ended(ctx_.link().setFreq(g.CurFreq))) return;
-    runcore::holdFirstDwell(ctx_, tableRun);
+    if (runcore::ended(runcore::setUpFirstPoint(ctx_, {g.CurFreq, g.CurLevel, firstModulation(), tableRun}))) return;
     commonTail(tableRun);
+}
+
+// The modulation the first point comes on with: the settings', or off for a levelling on the carrier.
+runcore::StartModulation ScanStart::firstModulation() {
+    return parts().levelling.levelsOnCarrier() ? runcore::StartModulation::Off : runcore::StartModulation::Settings;
 }
 
 // A CW hold: its frequency and level, the modulation and RF; a table hold dwells at once.
@@ -261,12 +265,8 @@ void ScanStart::startCwHold(bool tableRun) {
         const int i = model::RadTableIndexOf(g.RadTableData, s.CWFreq);
         // the frequency held is the table's point: a continue after a pause sends it again with its level
         g.CurFreq = float(g.RadTableData.pointFreq(i));
-        if (runcore::ended(link.setFreq(g.CurFreq))) return;
-        runcore::holdFirstDwell(ctx_, true);
         g.CurLevel = tableLevelAt(g.RadTableData, i, s.GenMinLevel);
-        if (runcore::ended(link.setLevel(g.CurLevel))) return;
-        if (runcore::ended(link.setModul(0))) return;
-        if (runcore::ended(link.rfOn())) return;
+        if (runcore::ended(runcore::setUpFirstPoint(ctx_, {g.CurFreq, g.CurLevel, firstModulation(), true}))) return;
         if (model::instruments().SelPowerMeter && link.fieldMeterReading().failed()) return;
         w_.setCaption(QStringLiteral("lbFwdMeas"), QStringLiteral("-----"));
         w_.setCaption(QStringLiteral("lbRevMeas"), QStringLiteral("-----"));
@@ -274,25 +274,18 @@ void ScanStart::startCwHold(bool tableRun) {
         setTimer("TimerDwell", true);
     } else {
         g.CurFreq = s.CWFreq;
-        if (runcore::ended(link.setFreq(s.CWFreq))) return;
-        if (runcore::ended(link.setLevel(g.CurLevel))) return;
-        if (runcore::ended(link.setModul(0))) return;
-        if (runcore::ended(link.rfOn())) return;
+        if (runcore::ended(runcore::setUpFirstPoint(ctx_, {s.CWFreq, g.CurLevel, firstModulation(), false}))) return;
     }
     w_.setEnabled(QStringLiteral("cmdPause"), false);
     run_.SetStatus(QStringLiteral("CW MODE"));
     commonTail(tableRun);
 }
 
-// 11. level, modulation (sent again) and RF on, one reading thrown away, the dwell or the levelling.
+// 11. with the first point on (runcore::setUpFirstPoint), one reading thrown away, the dwell or the levelling.
 void ScanStart::commonTail(bool tableRun) {
     GlobalStore& g = ctx_.store();
     driverlink::DriverLink& link = ctx_.link();
     const model::InstrumentSet& set = model::instruments();
-    if (runcore::ended(link.setLevel(g.CurLevel))) return;
-    if (runcore::ended(link.setModul(ctx_.settings().ModIndex))) return;
-    if (parts().levelling.levelsOnCarrier() && runcore::ended(link.modOff())) return;
-    if (runcore::ended(link.rfOn())) return;
     if (set.SelPowerMeter || (set.SelFieldMeter && isSet(g.MakingTable)))
         if (link.fieldMeterReading().failed()) return;
     w_.setCaption(QStringLiteral("lbFwdMeas"), QStringLiteral("-----"));

@@ -33,6 +33,8 @@ protected:
     bool saturationTest = false;
     qint16 cpMode = 0, cpStep = 0;
     QString tableName = QStringLiteral("None");
+    // The modulation (the settings' index) a test started by startTest runs with (none: the method's).
+    std::optional<qint16> modulationIndex;
 
     void adjust(model::TestSettings& s, model::DisplaySetting& d) override {
         s.StartFreq = start;
@@ -113,6 +115,7 @@ protected:
         window->option("optCond", method)->setValue(true);
         click("optCond", method);
         store().TestMethod = method;
+        if (modulationIndex) store().CondSettings.ModIndex = *modulationIndex;  // after the method's presets
         dialogs.whenText("Selected Calibration Table is").answer(vbNo);
         click("cmdExec");
         doneInInfo();

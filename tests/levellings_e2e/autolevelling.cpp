@@ -38,6 +38,7 @@ public:
                 break;
         }
         if (!writeRunFiles(run().context().settingsFilePath(), choices)) return false;
+        if (modulation) store().AutoSettings.ModIndex = *modulation;
         if (which == Kind::ClosedLoop || which == Kind::TableTest)
             startTest();
         else

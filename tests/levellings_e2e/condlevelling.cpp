@@ -49,6 +49,8 @@ public:
             if (!setClosedLoopBench()) return false;
         }
         if (!writeRunFiles(window->run().context().settingsFilePath(), choices)) return false;
+        if (modulation) dialogs.whenText(QStringLiteral("Warning, the modulation is off.")).answer(vbYes);
+        modulationIndex = modulation;
         if (which == Kind::ClosedLoop) {
             commandsBeforeRun = testBench().simulatorCommands().size();
             startTest(1);

@@ -58,6 +58,8 @@ public:
     // A closed-loop test starts each point this many dB under its table level where the application lets
     // the lab choose its start (the conducted current probe's start mode; 0: the bench's own start).
     int closedLoopStartUnderDb = 0;
+    // The modulation (the settings' index) a test runs with where a case names one (none: the bench's own).
+    std::optional<qint16> modulation;
     // How many commands the generator had before the run started (a bench that calibrates first).
     qsizetype commandsBeforeRun = 0;
     // A calibration's sweep ends here, MHz (0: the bench's own stop), and a radiated one measures this many

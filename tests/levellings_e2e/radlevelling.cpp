@@ -20,6 +20,7 @@ public:
         r.positions = qint16(calibration ? radiatedPositions : 4);
         r.meterKind = tableRun ? 1 : 0;
         r.tableName = tableRun ? QStringLiteral("TA") : QStringLiteral("None");
+        if (modulation) r.modIndex = *modulation;
         writeSettings(r);
         if (tableRun) writeTestTable(QStringLiteral("TA"));
         open();
