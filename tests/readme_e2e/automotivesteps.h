@@ -77,6 +77,11 @@ protected:
         boxes.answer(QStringLiteral("Do you want to save limit?"), vbNo);
         ASSERT_TRUE(clickButton(*editor, QStringLiteral("Apply")));
         EXPECT_EQ(store().LimitData.LimitName.trimmed(), "BENCH100");
+        readme.says(QStringLiteral("then press the editor's \"Close\""));
+        ASSERT_TRUE(clickButton(*editor, QStringLiteral("Close")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_EQ(setup::limitEditor(), nullptr) << "the editor is closed";
 
         readme.says(QStringLiteral("on Settings type Start 1, Stop 180, Step 5"));
         typeTheSweep();
