@@ -354,7 +354,8 @@ QString closeReportOfProgramEnded(const QString& reportPath, const TestEnding& e
     const QString block =
         reportEndBlock(at.time, float(std::max(at.elapsedS, 0.0)),
                        {ending.how, ending.untested.isEmpty() ? QString() : ending.untestedLine()}, false);
-    const QString lines = endLines.isEmpty() ? block : block + QStringLiteral("\r\n") + endLines.join(QStringLiteral("\r\n"));
+    const QString lines =
+        endLines.isEmpty() ? block : block + QStringLiteral("\r\n") + endLines.join(QStringLiteral("\r\n"));
     if (!files::appendTextLine(reportPath, lines, &err))
         return QStringLiteral("its report %1 could not be closed: %2").arg(shown, err.text());
     return QStringLiteral("its report %1 ends saying so").arg(shown);

@@ -24,11 +24,11 @@
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/clock.h"
+#include "runcore/eutwatch.h"
 #include "shell/infodialog.h"
 #include "shell/pdfreport.h"
 #include "shell/progresswindow.h"
 #include "shell/tests/pdfreadback.h"
-#include "runcore/eutwatch.h"
 #include "tests/eut_e2e/fakeeut.h"
 #include "tests/levellings_e2e/levellingbench.h"
 #include "tests/runbenches/runbench.h"
@@ -1825,8 +1825,17 @@ INSTANTIATE_TEST_SUITE_P(Killed, KillMoments, ::testing::ValuesIn(kKillCases),
 // was open too); at its last point; in a calibration's pause; in a closed-loop test watching the EUT, right after
 // a NOGO or right after the threshold its search found, before the point's row (the moment an operator is likeliest
 // to cut the power).
-enum class At { StartDelay, FirstPoint, NoteSaved, NoteSavedAtBreakPoint, LastPoint, Paused, AfterANogo, AfterAThreshold };
-const char* const kAtNames[] = {"start-delay", "first-point", "note",   "note-at-break-point",
+enum class At {
+    StartDelay,
+    FirstPoint,
+    NoteSaved,
+    NoteSavedAtBreakPoint,
+    LastPoint,
+    Paused,
+    AfterANogo,
+    AfterAThreshold
+};
+const char* const kAtNames[] = {"start-delay", "first-point", "note",         "note-at-break-point",
                                 "last-point",  "paused",      "after-a-nogo", "after-a-threshold"};
 
 struct StopCase {
@@ -1961,11 +1970,13 @@ TEST_P(KilledAtAnyMoment, ItsFilesSayHowItEndedAndKeepWhatItRecorded) {
     for (const QString& event : times.events) EXPECT_LE(event, times.end) << text.right(800).toStdString();
     EXPECT_EQ(text.count(kSavedNote), noted ? 1 : 0);
     // the report's NOGO line after its end block, with its threshold
-    const QString nogoLine = nogo ? QStringLiteral("EUT NOGO at ") + mhzText(nogoRow->freq) : QStringLiteral("EUT NOGO");
+    const QString nogoLine =
+        nogo ? QStringLiteral("EUT NOGO at ") + mhzText(nogoRow->freq) : QStringLiteral("EUT NOGO");
     EXPECT_EQ(text.count(nogoLine), nogo ? 1 : 0) << text.right(800).toStdString();
     if (nogo) {
         const QString line = text.mid(text.indexOf(nogoLine)).section(QLatin1Char('\r'), 0, 0);
-        EXPECT_GT(text.indexOf(nogoLine), text.indexOf(QStringLiteral("End Test - Time: "))) << text.right(800).toStdString();
+        EXPECT_GT(text.indexOf(nogoLine), text.indexOf(QStringLiteral("End Test - Time: ")))
+            << text.right(800).toStdString();
         EXPECT_EQ(line.contains(QStringLiteral("; threshold ")), threshold) << line.toStdString();
     }
 
