@@ -351,10 +351,12 @@ QString reportOfJournal(const QFileInfo& journal) {
 }
 
 // The report of a test its program left mid-run closed as an abort closes it: its end block at `at` (the last
-// entry recorded), saying how and where the test ended and what it did not test. What the start says of it: that
-// it is closed, or why it is not (empty, cut: it is left as it is); empty when there is no report to close
-// or it is closed already (a start killed after closing it).
-QString closeReportOfProgramEnded(const QString& reportPath, const TestEnding& ending, const ResultTime& at) {
+// entry recorded), saying how and where the test ended and what it did not test, and after it the lines the test's
+// end adds (`endLines`: the EUT's NOGO lines its journal states). What the start says of it: that it is closed,
+// or why it is not (empty, cut: it is left as it is); empty when there is no report to close or it is closed
+// already (a start killed after closing it).
+QString closeReportOfProgramEnded(const QString& reportPath, const TestEnding& ending, const ResultTime& at,
+                                  const QStringList& endLines = {}) {
     if (reportPath.isEmpty() || ending.calibration) return {};
     const QString shown = native(reportPath);
     files::FileError err;
@@ -369,7 +371,9 @@ QString closeReportOfProgramEnded(const QString& reportPath, const TestEnding& e
     const QString block =
         reportEndBlock(at.time, float(std::max(at.elapsedS, 0.0)),
                        {ending.how, ending.untested.isEmpty() ? QString() : ending.untestedLine()}, false);
-    if (!files::appendTextLine(reportPath, block, &err))
+    const QString lines =
+        endLines.isEmpty() ? block : block + QStringLiteral("\r\n") + endLines.join(QStringLiteral("\r\n"));
+    if (!files::appendTextLine(reportPath, lines, &err))
         return QStringLiteral("its report %1 could not be closed: %2").arg(shown, err.text());
     return QStringLiteral("its report %1 ends saying so").arg(shown);
 }
@@ -448,7 +452,8 @@ QString keepJournal(const QString& journalPath, const QHash<QString, RunResults>
                    "could not be written: %3")
             .arg(shown, native(partial.path), err.text());
     const QString report =
-        ending && closeReport ? closeReportOfProgramEnded(testReport, *ending, lastEntryTime(results)) : QString();
+        ending && closeReport ? closeReportOfProgramEnded(testReport, *ending, lastEntryTime(results), said.reportLines)
+                              : QString();
     files::removeFile(journalPath);
     // told once: a start killed before the journal went told nothing of the partial results it kept
     const QString line = measured > 0

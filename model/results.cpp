@@ -587,6 +587,10 @@ QByteArray ResultsJournalRows::range(const std::vector<TestSpan>& spans) {
 
 QByteArray ResultsJournalRows::runEnded() { return csvRow({kJournalRunEnded}) + "\r\n"; }
 
+QByteArray ResultsJournalRows::reportLine(int index, const QString& line) {
+    return csvRow({kJournalReportLine, QString::number(index), line}) + "\r\n";
+}
+
 namespace {
 
 // The range a journal's row states (kJournalRange, then six fields a part); none read from a row of another
@@ -683,6 +687,15 @@ bool parseResultsJournal(const QByteArray& bytes, RunResults& out, JournalStatem
         }
         if (row == QStringList{kJournalRunEnded}) {
             if (said) said->runEnded = true;
+            continue;
+        }
+        if (row.value(0) == kJournalReportLine) {
+            bool number = false;
+            const int index = row.value(1).toInt(&number);
+            if (said && number && index >= 0 && index <= said->reportLines.size() && row.size() == 3) {
+                if (index == said->reportLines.size()) said->reportLines << QString();
+                said->reportLines[index] = row.value(2);
+            }
             continue;
         }
         RunResults one;

@@ -260,7 +260,10 @@ bool saveResultsCsv(const RunResults& results, const QString& path);
 // state the run's range, so that a start closing the results of a run stopped short knows what it did not
 // test: kJournalRange, then for each part of the range (model::TestSpan, in the order the run takes them) its
 // start and stop in MHz, its label, its multi-scan row, sweep and calibration position. A run that ended but
-// whose results file could not be written ends its journal with kJournalRunEnded alone: its end is in it.
+// whose results file could not be written ends its journal with kJournalRunEnded alone: its end is in it. A
+// line a test's report gains after its end block (an EUT's NOGO line) is stated as it stands whenever it changes:
+// kJournalReportLine, its place among those lines (from 0) and its text; the last statement of a place holds.
+inline const QString kJournalReportLine = QStringLiteral("(a line of the report's end)");
 inline const QString kJournalAmends = QStringLiteral("(amends the point before)");
 inline const QString kJournalRange = QStringLiteral("(the run's range)");
 inline const QString kJournalRunEnded = QStringLiteral("(the run ended)");
@@ -272,6 +275,8 @@ public:
     // its last.
     static QByteArray range(const std::vector<TestSpan>& spans);
     static QByteArray runEnded();
+    // The bytes that state the report's line at `index` (kJournalReportLine).
+    static QByteArray reportLine(int index, const QString& line);
     // The bytes that append the entry: its row, after a header row when its columns are new.
     QByteArray point(const ResultPoint& point, bool amends = false);
     QByteArray event(const ResultEvent& event);
@@ -283,10 +288,12 @@ private:
     QStringList headings_;
 };
 
-// What a journal states beside its entries: the run's range (none: not stated) and that the run ended.
+// What a journal states beside its entries: the run's range (none: not stated), that the run ended, and the
+// lines its report gains after its end block (the EUT's NOGO lines), in their order.
 struct JournalStatements {
     std::vector<TestSpan> range;
     bool runEnded = false;
+    QStringList reportLines;
 };
 // The entries a journal holds, as far as its rows can be read (a row cut by a power cut, the last, is left
 // out), and what it states beside them (`said`); false when it holds no entry.

@@ -3,6 +3,7 @@
 #include "model/filestowrite.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace tarvo::model {
 
@@ -19,6 +20,7 @@ void RunJournal::reset(const QString& path, const std::vector<TestSpan>& spans) 
     range_ = ResultsJournalRows::range(spans);
     points_ = events_ = 0;
     last_.reset();
+    ahead_ = false;
     complete_ = true;
     following_ = false;
     path_ = path;
@@ -57,6 +59,7 @@ void RunJournal::follow(const QString& path, const std::vector<TestSpan>& spans)
         rows_ = {};
         points_ = events_ = 0;
         last_.reset();
+        ahead_ = false;
     }
     following_ = true;
     writeNewEntries();
@@ -66,15 +69,33 @@ void RunJournal::writeNewEntries() {
     const RunResults& r = theResults();
     if (!following_ || (!file_.isOpen() && !recordedAnything(r)) || !open()) return;
     QByteArray bytes = range_;
-    if (last_ && points_ > 0 && points_ <= r.points().size() && r.points()[points_ - 1] != *last_) {
+    // (a row written ahead stands after the point last written: that point is amended no more)
+    if (!ahead_ && last_ && points_ > 0 && points_ <= r.points().size() && r.points()[points_ - 1] != *last_) {
         last_ = r.points()[points_ - 1];
         bytes += rows_.point(*last_, true);
     }
     for (; events_ < r.events().size(); ++events_) bytes += rows_.event(r.events()[events_]);
     for (; points_ < r.points().size(); ++points_) {
         last_ = r.points()[points_];
-        bytes += rows_.point(*last_);
+        bytes += rows_.point(*last_, std::exchange(ahead_, false));
     }
+    append(bytes);
+}
+
+void RunJournal::writeAhead(const ResultPoint& row) {
+    writeNewEntries();
+    if (!following_ || !open()) return;
+    const QByteArray bytes = range_ + rows_.point(row, ahead_);
+    ahead_ = true;
+    append(bytes);
+}
+
+void RunJournal::writeReportLine(int index, const QString& line) {
+    if (!following_ || !open()) return;
+    append(range_ + ResultsJournalRows::reportLine(index, line));
+}
+
+void RunJournal::append(const QByteArray& bytes) {
     if (bytes.isEmpty()) return;
     if (file_.append(bytes))
         range_.clear();

@@ -40,8 +40,17 @@ public:
     // calibration refused before its first point leaves none).
     void follow(const QString& path, const std::vector<TestSpan>& spans);
     // Appends what the results hold and the journal not yet: the point last written again when more was learnt
-    // of it since (its EUT verdict), and every entry added since. Called as each entry is added.
+    // of it since (its EUT verdict), and every entry added since. Called as each entry is added, and as more is
+    // learnt of the point last added.
     void writeNewEntries();
+    // A point's row learnt before the run adds it (a closed loop's EUT verdict, judged before the point's row,
+    // and the threshold its search found): on the disk now, after the entries before it. The next point the
+    // results add takes its place in the journal (the point's own row, the verdict with it), and so does this
+    // again when more is learnt before that row (kJournalAmends).
+    void writeAhead(const ResultPoint& row);
+    // The report's line `index` (from 0) of the lines a test's end adds after its end block (the EUT's NOGO
+    // lines), as it stands now: a start that closes the report of a run its program left mid-run adds them.
+    void writeReportLine(int index, const QString& line);
     // The run's end: the journal goes once its results file is whole (`resultsKept`, or it recorded nothing to
     // keep); else it stays, every entry in it and marked as ended, for the next start to keep as the run's
     // partial results. Nothing of the run is written after it. The journal's path when it stays with every
@@ -51,6 +60,7 @@ public:
 private:
     bool open();
     void reset(const QString& path, const std::vector<TestSpan>& spans);
+    void append(const QByteArray& bytes);
 
     files::DurableAppend file_;
     ResultsJournalRows rows_;
@@ -58,6 +68,7 @@ private:
     bool following_ = false;               // the run's results have begun: their entries go in
     std::size_t points_ = 0, events_ = 0;  // the entries of theResults() written
     std::optional<ResultPoint> last_;      // the last point written, as its row has it
+    bool ahead_ = false;                   // the journal's last point is a row written ahead of the results
     bool complete_ = true;                 // every entry went on the disk
     QByteArray range_;                     // the run's range, stated before its next entry
 };

@@ -3,6 +3,7 @@
 #include "charts/eutmarks.h"
 #include "driverlink/driverlink.h"
 #include "model/numtext.h"
+#include "model/runjournal.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
@@ -415,6 +416,7 @@ bool EutWatch::pointChecked(RunContext& ctx, const HeldPoint& point) {
     if (c.verdict == monitor::Verdict::NoGo) {
         // the line is the report's at once: a search the run ends in keeps it
         nogoLines_ << nogoLine(point, c);
+        journalNogoLine();
         charts::markNogo(ctx.form(), point.freqMhz, point.levelDbm);
         recoveryDue_ = true;
         if (monitoring_.onNogo == model::OnNogo::Pause) {
@@ -448,7 +450,10 @@ bool EutWatch::afterPointRead(RunContext& ctx, driverlink::RunHooks& run) {
 bool EutWatch::searchDue(RunContext& ctx, driverlink::RunHooks& run, Due& due) {
     const Search search = searchThreshold(ctx, run, due.point, due.found);
     // the report's line gives what the search found: its threshold, or the floor the EUT still failed at
-    if (search != Search::Ended && !nogoLines_.isEmpty()) nogoLines_.last() = nogoLine(due.point, due.found);
+    if (search != Search::Ended && !nogoLines_.isEmpty()) {
+        nogoLines_.last() = nogoLine(due.point, due.found);
+        journalNogoLine();
+    }
     switch (search) {
         case Search::Ended: keepAgain(due.point, due.found.result); return false;
         case Search::Aborted:
@@ -560,19 +565,39 @@ bool EutWatch::attachToLastRow(const HeldPoint& point, const model::EutResult& r
 
 void EutWatch::keep(const HeldPoint& point, const model::EutResult& result) {
     // the row of the point, when the run added it before its check; else the row the run adds next
-    if (!attachToLastRow(point, result)) pending_ = std::make_pair(point.freqMhz, result);
+    if (attachToLastRow(point, result)) {
+        model::runJournal().writeNewEntries();  // on the disk as it is judged
+        return;
+    }
+    pending_ = std::make_pair(point.freqMhz, result);
+    model::runJournal().writeAhead(rowAhead(point, result));
 }
 
 void EutWatch::keepAgain(const HeldPoint& point, const model::EutResult& result) {
     if (pending_ && sameFrequency(pending_->first, point.freqMhz)) {
         pending_->second = result;  // the row is still to come
+        model::runJournal().writeAhead(rowAhead(point, result));
         return;
     }
     if (model::ResultPoint* row = rowOf(point); row && row->eut) {
         row->eut = result;
+        model::runJournal().writeNewEntries();
         return;
     }
     keep(point, result);
+}
+
+model::ResultPoint EutWatch::rowAhead(const HeldPoint& point, const model::EutResult& result) {
+    const model::RunResults& results = model::theResults();
+    const model::ResultPoint* last = results.points().empty() ? nullptr : &results.points().back();
+    model::ResultPoint row;
+    row.at = results.timeAt(Clock::instance().nowMs());
+    row.freq = frequencyAsSent(point.freqMhz);
+    row.level = levelAsSent(point.levelDbm);
+    row.row = last ? last->row : 0;
+    row.sweep = last ? last->sweep : 0;
+    row.eut = result;
+    return row;
 }
 
 void EutWatch::keepAsRow(const HeldPoint& point, const model::EutResult& result) {
@@ -581,17 +606,16 @@ void EutWatch::keepAsRow(const HeldPoint& point, const model::EutResult& result)
     model::RunResults& results = model::theResults();
     if (model::ResultPoint* row = rowOf(point); !rowToCome && row && row->eut) {
         row->eut = result;  // the point's row, added before its check
-        return;
+    } else if (!attachToLastRow(point, result)) {
+        model::ResultPoint row = rowAhead(point, result);
+        row.at = {};
+        results.addPoint(std::move(row));
     }
-    if (attachToLastRow(point, result)) return;
-    const model::ResultPoint* last = results.lastPoint();
-    model::ResultPoint row;
-    row.freq = frequencyAsSent(point.freqMhz);
-    row.level = levelAsSent(point.levelDbm);
-    row.row = last ? last->row : 0;
-    row.sweep = last ? last->sweep : 0;
-    row.eut = result;
-    results.addPoint(std::move(row));
+    model::runJournal().writeNewEntries();
+}
+
+void EutWatch::journalNogoLine() const {
+    model::runJournal().writeReportLine(int(nogoLines_.size()) - 1, nogoLines_.last());
 }
 
 std::optional<model::EutResult> EutWatch::takeResultFor(float freqMhz) {

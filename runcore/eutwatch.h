@@ -213,6 +213,10 @@ private:
     void keepAgain(const HeldPoint& point, const model::EutResult& result);
     // The point's row now, with no readings when the run has not taken them: the test ends at it.
     void keepAsRow(const HeldPoint& point, const model::EutResult& result);
+    // The point's row as it stands before the run adds it (no readings), for the journal.
+    static model::ResultPoint rowAhead(const HeldPoint& point, const model::EutResult& result);
+    // The report's NOGO line last made or changed, stated in the results journal.
+    void journalNogoLine() const;
     // The report's line of a NOGO point (with its threshold once one was found).
     static QString nogoLine(const HeldPoint& point, const Checked& c);
     // nextFrequency's sends: the frequency and the level kept for it.

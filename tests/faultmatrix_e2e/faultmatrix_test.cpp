@@ -24,10 +24,13 @@
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/clock.h"
+#include "runcore/eutwatch.h"
 #include "shell/infodialog.h"
 #include "shell/pdfreport.h"
 #include "shell/progresswindow.h"
 #include "shell/tests/pdfreadback.h"
+#include "tests/eut_e2e/fakeeut.h"
+#include "tests/levellings_e2e/levellingbench.h"
 #include "tests/runbenches/runbench.h"
 #include "tests/support/eutchannels.h"
 #include "tests/support/fieldatboxes.h"
@@ -1344,7 +1347,7 @@ const QString kBreakComment = QStringLiteral("Look at the display");  // a break
 
 // Where the bench's program folder, its exchange folder and its process group are, written whole at `handoff`
 // for the row that kills the program.
-void handOff(RunBench& bench, const QString& handoff) {
+void handOff(testsupport::BenchView& bench, const QString& handoff) {
     const testbench::TestBench& b = bench.testBench();
     QFile out(handoff + QStringLiteral(".part"));
     if (!out.open(QIODevice::WriteOnly)) return;
@@ -1378,9 +1381,47 @@ bool lastPointJournaled(RunBench& bench) {
 
 // The program of a row below, in a process of its own: its run on the bench, then it waits to be killed: mid-run
 // with RF on, or at the moment the row names (kMomentVariable).
+// The moments of a closed-loop test watching the EUT (KilledAtAnyMoment's kAtNames): right after a NOGO is
+// judged, or right after the search at a NOGO point has found its threshold; both before the point's row.
+const QString kAfterANogo = QStringLiteral("after-a-nogo");
+const QString kAfterAThreshold = QStringLiteral("after-a-threshold");
+
+// The closed-loop test of `app` (the levellings' bench) watching an EUT in this process that fails at the test's
+// third frequency, a NOGO recorded or its threshold searched as `at` names; the bench handed over (and the
+// program killed) at the first move of the run's clock after that moment: the next thing the run does.
+void runWatchedClosedLoopUntilKilled(App app, const QString& at, const QString& handoff) {
+    std::unique_ptr<levellings::LevellingBench> bench = levellings::makeBench(app);
+    bench->setUp();
+    eut::FakeEut eut(bench->testBench());
+    eut.weak = {2};
+    runcore::EutWatch::setCheckerFactory([&eut](const model::MonitorChannel&) { return eut.checker(); });
+    const bool search = at == kAfterAThreshold;
+    bench->monitoring = eut::supplyWatched(search ? model::OnNogo::ThresholdSearch : model::OnNogo::Record);
+    bench->boxes().whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
+    // the NOGO: judged once its check has answered; the threshold: found once the run's read-out has left the search
+    bool nogoJudged = false, searching = false, searched = false;
+    eut.afterCheck = [&] { nogoJudged = !eut.failedAt.empty(); };
+    bench->onClockMove([&](qint64) {
+        const forms::Control* readout = bench->form().findOptional(QStringLiteral("lbProgress"));
+        const QString progress = readout ? readout->caption() : QString();
+        searching = searching || progress.contains(QStringLiteral("threshold search"));
+        searched = searching && !progress.contains(QStringLiteral("threshold search"));
+        if (search ? !searched : !nogoJudged) return;
+        handOff(*bench, handoff);
+        for (;;) QThread::sleep(1);  // killed here
+    });
+    ASSERT_TRUE(bench->start(levellings::Kind::ClosedLoop, {}));
+    bench->runUntil([&] { return bench->phase() == runcore::RunPhase::Idle; });
+    FAIL() << "the run ended without its moment: " << bench->messages().join(QStringLiteral(" | ")).toStdString();
+}
+
 TEST_P(ProgramKilled, DISABLED_RunsUntilKilled) {
     const QString handoff = qEnvironmentVariable(kHandoffVariable);
     ASSERT_FALSE(handoff.isEmpty()) << "run by ProgramKilled.DriversEndRfOff";
+    if (const QString at = qEnvironmentVariable(kMomentVariable); at == kAfterANogo || at == kAfterAThreshold) {
+        runWatchedClosedLoopUntilKilled(GetParam(), at, handoff);
+        return;
+    }
     std::unique_ptr<RunBench> bench = runbenches::makeBench(GetParam());
     bench->setUp();
     const RunKind kind = qEnvironmentVariableIsSet(kCalibrationVariable) ? RunKind::Calibration : RunKind::Test;
@@ -1781,9 +1822,21 @@ INSTANTIATE_TEST_SUITE_P(Killed, KillMoments, ::testing::ValuesIn(kKillCases),
 // Where in its run the program is killed (the run's program, ProgramKilled.DISABLED_RunsUntilKilled, gets there
 // and hands its bench over): a run killed before its first point, in its start delay after its report's header
 // or with RF on at its first point; after a note saved in a test's pause (one asked while a break point's box
-// was open too); at its last point; in a calibration's pause.
-enum class At { StartDelay, FirstPoint, NoteSaved, NoteSavedAtBreakPoint, LastPoint, Paused };
-const char* const kAtNames[] = {"start-delay", "first-point", "note", "note-at-break-point", "last-point", "paused"};
+// was open too); at its last point; in a calibration's pause; in a closed-loop test watching the EUT, right after
+// a NOGO or right after the threshold its search found, before the point's row (the moment an operator is likeliest
+// to cut the power).
+enum class At {
+    StartDelay,
+    FirstPoint,
+    NoteSaved,
+    NoteSavedAtBreakPoint,
+    LastPoint,
+    Paused,
+    AfterANogo,
+    AfterAThreshold
+};
+const char* const kAtNames[] = {"start-delay", "first-point", "note",         "note-at-break-point",
+                                "last-point",  "paused",      "after-a-nogo", "after-a-threshold"};
 
 struct StopCase {
     App app;
@@ -1803,6 +1856,10 @@ const StopCase kStopCases[] = {
     {App::Automotive, RunKind::Test, At::NoteSaved, "AutomotiveTestAfterANoteSavedInAPause"},
     {App::Conducted, RunKind::Test, At::LastPoint, "ConductedTestAtItsLastPoint"},
     {App::Conducted, RunKind::Calibration, At::Paused, "ConductedCalibrationInAPause"},
+    {App::Conducted, RunKind::Test, At::AfterANogo, "ConductedClosedLoopRightAfterANogo"},
+    {App::Automotive, RunKind::Test, At::AfterANogo, "AutomotiveClosedLoopRightAfterANogo"},
+    {App::Conducted, RunKind::Test, At::AfterAThreshold, "ConductedClosedLoopRightAfterAThresholdFound"},
+    {App::Automotive, RunKind::Test, At::AfterAThreshold, "AutomotiveClosedLoopRightAfterAThresholdFound"},
 };
 
 QString mhzText(float mhz) { return QString::number(double(mhz), 'f', 3) + QStringLiteral(" MHz"); }
@@ -1879,6 +1936,16 @@ TEST_P(KilledAtAnyMoment, ItsFilesSayHowItEndedAndKeepWhatItRecorded) {
         EXPECT_TRUE(std::any_of(read.events().begin(), read.events().end(),
                                 [](const model::ResultEvent& e) { return e.kind == QStringLiteral("Pause"); }));
     }
+    // the NOGO judged before the kill, and the threshold found: the point's row holds them
+    const bool nogo = c.at == At::AfterANogo || c.at == At::AfterAThreshold;
+    const bool threshold = c.at == At::AfterAThreshold;
+    std::optional<model::ResultPoint> nogoRow;
+    for (const model::ResultPoint& p : read.points())
+        if (p.eut && p.eut->verdict == model::EutNoGo) nogoRow = p;
+    if (nogo) {
+        ASSERT_TRUE(nogoRow) << "the NOGO judged before the kill is not in the partial results";
+        EXPECT_EQ(nogoRow->eut->thresholdDbm.has_value(), threshold) << "the threshold found before the kill";
+    }
     if (!test) return;  // a calibration's report is written at its end: there is none
 
     // its report: how it ended, where, what it did not test, after its last event and not before it
@@ -1902,6 +1969,16 @@ TEST_P(KilledAtAnyMoment, ItsFilesSayHowItEndedAndKeepWhatItRecorded) {
     EXPECT_TRUE(times.endLast) << text.right(800).toStdString();
     for (const QString& event : times.events) EXPECT_LE(event, times.end) << text.right(800).toStdString();
     EXPECT_EQ(text.count(kSavedNote), noted ? 1 : 0);
+    // the report's NOGO line after its end block, with its threshold
+    const QString nogoLine =
+        nogo ? QStringLiteral("EUT NOGO at ") + mhzText(nogoRow->freq) : QStringLiteral("EUT NOGO");
+    EXPECT_EQ(text.count(nogoLine), nogo ? 1 : 0) << text.right(800).toStdString();
+    if (nogo) {
+        const QString line = text.mid(text.indexOf(nogoLine)).section(QLatin1Char('\r'), 0, 0);
+        EXPECT_GT(text.indexOf(nogoLine), text.indexOf(QStringLiteral("End Test - Time: ")))
+            << text.right(800).toStdString();
+        EXPECT_EQ(line.contains(QStringLiteral("; threshold ")), threshold) << line.toStdString();
+    }
 
     // the PDF the report editor makes of it: how it ended, and the note among its events
     if (!pdfreadback::havePoppler()) return;
@@ -1915,6 +1992,12 @@ TEST_P(KilledAtAnyMoment, ItsFilesSayHowItEndedAndKeepWhatItRecorded) {
         << words.left(2500).toStdString();
     if (noted) {  // the events of its results (the report's own text gives "Event log n1")
         EXPECT_TRUE(words.contains(QStringLiteral("Event log 1"))) << words.toStdString();
+    }
+    if (nogo) {  // its verdict, and the NOGO point with its threshold
+        EXPECT_TRUE(words.contains(QStringLiteral("EUT behaviour 1 NOGO point"))) << words.toStdString();
+        if (threshold) {
+            EXPECT_TRUE(words.contains(model::resultNumber(*nogoRow->eut->thresholdDbm))) << words.toStdString();
+        }
     }
 }
 

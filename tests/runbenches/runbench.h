@@ -116,9 +116,6 @@ public:
     virtual bool closeWindow() = 0;
     // The operator's start delay of a test: on, `seconds` long.
     virtual void setStartDelay(int seconds) = 0;
-    // Told the fake clock's time after each move, within a wait of the run too (a case acting at that moment);
-    // an empty function stops it.
-    virtual void onClockMove(std::function<void(qint64 nowMs)> moved) = 0;
 
     // ---- what the generator saw ----------------------------------------------------------------------
     // The generator's last RF command (in the simulator's log) switched RF off.
@@ -182,7 +179,6 @@ public:
         this->form().check(QStringLiteral("chkStartDelay"))->setValue(1);
         this->form().textBox(QStringLiteral("tbStartDelay"))->setText(QString::number(seconds));
     }
-    void onClockMove(std::function<void(qint64 nowMs)> moved) override { this->clock.onMove(std::move(moved)); }
 
     void continueRun(RunKind kind) override {
         shell::EventLogWindow* log = shell::existingLogUi();

@@ -43,6 +43,9 @@ public:
     virtual bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs = kRunBoundMs) = 0;
     // The bench's time follows the fake clock from now on (WholeRunBench::benchOnRunClock).
     virtual bool benchOnRunClock() = 0;
+    // Told the fake clock's time after each move, within a wait of the run too (a case acting at that moment);
+    // an empty function stops it.
+    virtual void onClockMove(std::function<void(qint64 nowMs)> moved) = 0;
 };
 
 // An application's whole-run bench (`Bench`, which has its `window`) seen as a table's interface
@@ -66,6 +69,7 @@ public:
         return WholeRunBench::runUntil(done, maxFakeMs);
     }
     bool benchOnRunClock() override { return WholeRunBench::benchOnRunClock(); }
+    void onClockMove(std::function<void(qint64 nowMs)> moved) override { this->clock.onMove(std::move(moved)); }
 };
 
 }  // namespace tarvo::testsupport
