@@ -375,6 +375,8 @@ void Launcher::EnableButton() {
 bool Launcher::ConfirmLauncherExit() {
     const ExitQuestion question{QStringLiteral("Would you like to exit to the Fendra?"), vbYesNo + vbQuestion,
                                 DefaultMsgTitle, vbYes};
+    // nothing of a run goes on while the exit is asked; declined, a run stays paused
+    for (App app : model::kApps) driverlink::driverLink(app).holdRunForExitQuestion();
     if (!askExit(question)) return true;
     // A run that is on ends first, RF off and confirmed; only then does any driver hear "EXIT" (the
     // applications share the client boxes, so one application's "EXIT" would reach another's driver).
