@@ -32,13 +32,11 @@ model::TestEnding shortEnding(RunContext& ctx, const TestEnd& how) {
     return ending;
 }
 
-// The report its table would have had, by the calibration's table and the time it ended: its results beside it.
-QString reportNotMadePath(RunContext& ctx) {
-    QString name = ctx.settings().TableName.value();
-    name.remove(QChar(0));
+// The report the table `name` would have had, by the time the calibration ended: its results beside it.
+QString reportNotMadePath(RunContext& ctx, const QString& name) {
     const QDateTime when = runEndTime(ctx);
     return files::programPath(QStringLiteral("\\Reports")) + QLatin1Char('/') +
-           model::calReportFileName(name.trimmed(), model::shortDateText(when.date()), model::clockTimeText(when.time()));
+           model::calReportFileName(name, model::shortDateText(when.date()), model::clockTimeText(when.time()));
 }
 
 }  // namespace
@@ -59,7 +57,7 @@ void closeCalibrationResults(RunContext& ctx, const TestEnd& how) {
     // a calibration that ran to its end writes its results with its table, after its run's end
     if (!ctx.calibrationResultsOpen || how.kind == TestEndKind::Finished) return;
     if (!ctx.testSpans.empty()) ctx.calibrationEnding = shortEnding(ctx, how);
-    finishResults(ctx, reportNotMadePath(ctx), std::nullopt);
+    finishResults(ctx, reportNotMadePath(ctx, *ctx.calibrationResultsOpen), std::nullopt);
 }
 
 bool takeCalibrationEnding(RunContext& ctx) {

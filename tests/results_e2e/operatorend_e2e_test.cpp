@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <ostream>
 #include <string>
 
 namespace tarvo {
@@ -53,6 +54,7 @@ std::string endingName(const ::testing::TestParamInfo<Ending>& info) {
     return std::string(runbenches::appName(e.app)) + (e.kind == RunKind::Test ? "Test" : "Calibration") +
            kWayNames[int(e.way)];
 }
+void PrintTo(const Ending& e, std::ostream* os) { *os << endingName({e, 0}); }
 
 // A generator command that gives the field something: a frequency, a level, RF or the modulation on.
 bool givesField(const QString& c) {
@@ -155,6 +157,7 @@ std::string exitName(const ::testing::TestParamInfo<ExitAsked>& info) {
     return std::string(runbenches::appName(e.app)) + (e.kind == RunKind::Test ? "Test" : "Calibration") +
            (e.exit ? "Exits" : "Stays");
 }
+void PrintTo(const ExitAsked& e, std::ostream* os) { *os << exitName({e, 0}); }
 
 class ExitAskedMidRun : public runbenches::WholeRunCases<ExitAsked> {};
 
@@ -215,6 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, ExitAskedMidRun, ::testing::ValuesIn(exitCases
 struct Once {
     model::App app;
 };
+void PrintTo(const Once& o, std::ostream* os) { *os << runbenches::appName(o.app); }
 
 class EndedOnce : public runbenches::WholeRunCases<Once> {};
 
