@@ -16,6 +16,7 @@ void DriverLink::reset() {
     frequencyTold_.fill(0);
     lastReadings_.fill(QString());
     inErrorRoutine_ = false;
+    toldExit_ = false;
     rfOffUnconfirmed_ = false;
     generatorUnreached_ = false;
     runEndings_ = 0;

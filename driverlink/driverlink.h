@@ -163,6 +163,9 @@ public:
     // knows is switched off and confirmed too. The launcher's exit runs it for every application before
     // any driver hears "EXIT" (the applications share the launcher's client boxes).
     void endRunWithRfOff();
+    // An exit is asked: a run that is on is held for the question (RunHooks::holdForExitQuestion: paused,
+    // RF off), and stays paused when the exit is declined.
+    void holdRunForExitQuestion();
     // The communication-error routine. The standard text (an empty message) is a fault of the generator:
     // the box adds the line of its driver and reply. A message of the caller's own is shown as given.
     void communicationError(const QString& title, const QString& message);
@@ -367,6 +370,7 @@ private:
     // false, and its caller sees the run ended.
     bool passEvents();
     int exitsTold_ = 0;      // how many times the drivers were told "EXIT"
+    bool toldExit_ = false;  // the drivers were told "EXIT" and none was linked since: no error routine
     QString refusedStatus_;  // the status of the last reading a meter's driver refused
     bool inErrorRoutine_ = false;
     QString failureEndingRun_;

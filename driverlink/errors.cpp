@@ -50,15 +50,18 @@ const std::vector<ExitStep>& exitSteps(App app) {
 
 void DriverLink::exitDrivers() {
     ++exitsTold_;
+    toldExit_ = true;
     for (const ExitStep& step : exitSteps(app_)) {
         ClientBox& box = boxes_.box(QString::fromLatin1(step.box));
         box.setText(QStringLiteral("EXIT"));
         qint16& flag = store().*(step.flag);
-        if (isSet(flag)) {
+        // unlinked before it hears "EXIT": nothing that runs while it goes sends it another command
+        const bool linked = isSet(flag);
+        flag = 0;
+        if (linked) {
             box.poke();  // a driver already gone is simply skipped
             services().yield();
         }
-        flag = 0;
     }
     frequencyTold_.fill(0);  // a meter driver that comes back is a new program
     lastReadings_.fill(QString());
@@ -85,6 +88,11 @@ void DriverLink::endRunWithRfOff() {
     // status (a failure takes the communication-error path, which tells the operator).
     // The exit goes on either way: a failure has taken the communication-error path.
     if (isSet(rfState()) && isSet(store().GenDriverOk)) (void)rfOff();
+}
+
+void DriverLink::holdRunForExitQuestion() {
+    RunHooks& run = window_->run();
+    if (run.isRunOn()) run.holdForExitQuestion();
 }
 
 void DriverLink::endRunUnattended(const QString& why) {
@@ -150,6 +158,12 @@ void DriverLink::errorRoutine(const QString& title, const QString& message, cons
     // box) is already being handled; the command that met it still tells its caller the run has ended.
     ++runEndings_;
     if (inErrorRoutine_) return;
+    // The drivers were told "EXIT" (the run's end, an exit) and none linked since: a driver that fails now is
+    // one going as told, and the end under way is the run's one end (no box, no second end, no table again).
+    if (toldExit_) {
+        debugLine(traits_.prefix + QStringLiteral("after EXIT: ") + title);
+        return;
+    }
     inErrorRoutine_ = true;
     // The driver's reply is asked first: RF off replaces what the generator's driver holds.
     const QString driverLine =

@@ -75,6 +75,10 @@ public:
     // communication-error path ends the run), the run's timers off, the window unlocked. A calibration
     // in progress keeps its vector as after a finished position.
     virtual void abortForExit() = 0;
+    // The window's or the launcher's exit is asked while the run is on: the run is held for the question as
+    // its Abort's question holds it (paused, RF off: runcore::holdForExitQuestion); OK then ends it
+    // (abortForExit), Cancel leaves it paused.
+    virtual void holdForExitQuestion() = 0;
     // The run replays a level table instead of levelling (RadIsTableLevelRun ...).
     virtual bool isTableLevelRun() const = 0;
     virtual void endRun() = 0;                       // CondEndRun, AutoEndRun, RadEndRun(True)
@@ -97,6 +101,7 @@ public:
     bool isRunOn() const override { return false; }
     bool isPaused() const override { return false; }
     void abortForExit() override {}
+    void holdForExitQuestion() override {}
     bool isTableLevelRun() const override { return false; }
     void endRun() override { unlockControls(); }
     void unlockControls() override {

@@ -50,6 +50,7 @@ QString trimRight(const QString& s) {
 }
 
 int DriverLink::linkOneBox(const QString& boxName, const QString& item, const QString& topic) {
+    toldExit_ = false;  // a driver linked again: its failures are faults again
     ClientBox& box = boxes_.box(boxName);
     box.setLinkMode(LinkNone);
     box.setLinkTopic(topic);

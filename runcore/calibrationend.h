@@ -22,6 +22,13 @@ namespace tarvo::runcore {
 // results; then the levelling choices it ran with (calibrationChoicesLines).
 QStringList calibrationReportEnd(RunContext& ctx, model::CalibrationEnd end);
 
+// A calibration that ends without the report its table is made with (Abort Cal before its first point, no
+// table wanted, the window or the program closed, a fault) closes its results all the same, saying how and
+// where it ended as its report would: the events "Not calibrated" and "End", written whole beside the report
+// its table would have had ("Reports/CAL4 12_17_2026 15_02_46.csv"), so the next start finds no run left
+// open. Nothing when its results are written already (its table made) or the run is a test's.
+void closeCalibrationResults(RunContext& ctx, const TestEnd& how);
+
 // The ending a calibration's report noted, taken into its results: the events "Not calibrated" and "End",
 // at the moment the run's time stopped. False when none was noted (the calibration ran to its end).
 bool takeCalibrationEnding(RunContext& ctx);

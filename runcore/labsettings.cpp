@@ -1,5 +1,7 @@
 #include "runcore/labsettings.h"
 
+#include "model/calhistory.h"
+#include "platform/forms/dialogs.h"
 #include "store/store.h"
 
 namespace tarvo::runcore {
@@ -16,5 +18,25 @@ void keepTableForItsMaking(RunContext& ctx) { labSettingsHeld(ctx.app()).keepTab
 bool giveLabSettingsBack(RunContext& ctx) { return labSettingsHeld(ctx.app()).giveBack(ctx.settings()); }
 
 void endTableMaking(RunContext& ctx) { labSettingsHeld(ctx.app()).endTableMaking(ctx.settings()); }
+
+AbortedTable askForAbortedTable(bool measuredAny) {
+    if (!measuredAny) return AbortedTable::None;
+    return MsgBox(QStringLiteral("Make a table anyway?"), vbOKCancel | vbQuestion, QStringLiteral("ABORT Calibrate")) ==
+                   vbOK
+               ? AbortedTable::LabTable
+               : AbortedTable::None;
+}
+
+AbortedTable abortedTableUnasked(bool measuredAny) { return measuredAny ? AbortedTable::Kept : AbortedTable::None; }
+
+QString abortedTableName(const RunContext& ctx) {
+    QString name = ctx.settings().TableName.value();
+    name.remove(QChar(0));
+    return model::abortedTableName(name.trimmed());
+}
+
+void abortedTableWritten(RunContext& ctx, const QString& name, AbortedTable wanted) {
+    if (wanted == AbortedTable::LabTable) labTableIs(ctx, name);
+}
 
 }  // namespace tarvo::runcore

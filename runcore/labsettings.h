@@ -11,6 +11,8 @@
 //   runcore::labTableIs(ctx_, name);            // its table written
 //   runcore::giveLabSettingsBack(ctx_);         // in the run's end
 //
+// An aborted calibration's table (its "_Aborted" name, the operator's say): askForAbortedTable below.
+//
 // Where the table is made after the run's end, or after an RF off whose fault ends the run first:
 //
 //   runcore::keepTableForItsMaking(ctx_);       // the table being made stays named through the run's end
@@ -35,5 +37,33 @@ void keepTableForItsMaking(RunContext& ctx);
 bool giveLabSettingsBack(RunContext& ctx);
 // The calibration's table making is over, whatever became of its table: the rest of the lab's settings back.
 void endTableMaking(RunContext& ctx);
+
+// ---- an aborted calibration's table, one rule for the three ----------------------------------------------------
+// An aborted calibration's partial table (the points it measured) is kept under its "_Aborted" name
+// (model::abortedTableName: "CAL4_Aborted"), never over the table it was making nor the lab's, and becomes the
+// lab's table (START's) only when the operator says so: asked once RF is off, when the calibration measured a
+// point, "Make a table anyway?" (OK and Cancel, "ABORT Calibrate"). OK: the table made under that name, and the
+// lab's from then on; Cancel: none made, the lab's table stays the one named before. An end nobody is asked
+// about (the window or the program closed mid-calibration) keeps the points measured in that table where its
+// run makes one (the conducted and automotive), and the lab's table stays the one named before.
+//
+//   const runcore::AbortedTable wanted = runcore::askForAbortedTable(measuredAny);  // Abort Cal answered OK
+//   const QString name = runcore::abortedTableName(ctx_);
+//   if (wanted != runcore::AbortedTable::None && writeTable(name)) runcore::abortedTableWritten(ctx_, name, wanted);
+enum class AbortedTable {
+    None,      // no table: the operator answered Cancel, or nothing was measured
+    Kept,      // kept under its "_Aborted" name, not the lab's (nobody was asked)
+    LabTable,  // kept under its "_Aborted" name and the lab's table: the operator said so
+};
+// The operator's answer to "Make a table anyway?", asked when the calibration measured a point.
+AbortedTable askForAbortedTable(bool measuredAny);
+// The table of an end nobody is asked about: Kept when the calibration measured a point.
+AbortedTable abortedTableUnasked(bool measuredAny);
+// The name an aborted calibration's table is kept under: the settings' table name (NULs and outer blanks
+// taken away) and "_Aborted".
+QString abortedTableName(const RunContext& ctx);
+// The aborted calibration's table was written under `name`: the lab's when the operator said so (labTableIs), else the
+// lab's table stays the one named before.
+void abortedTableWritten(RunContext& ctx, const QString& name, AbortedTable wanted);
 
 }  // namespace tarvo::runcore

@@ -241,6 +241,10 @@ public:
     // How a calibration that did not run to its end ended, noted with its report for its results
     // (calibrationend.h).
     std::optional<model::TestEnding> calibrationEnding;
+    // The table a calibration makes, while its results are begun and not written yet (beginResults,
+    // finishResults): an end that makes no report of its own writes them (calibrationend.h
+    // closeCalibrationResults), named by that table.
+    std::optional<QString> calibrationResultsOpen;
     // The levels the point the levelling holds was read at (unusablereading.h): the point (its pass, the
     // points done before it, its frequency), the levels read with a value and the lowest read over range.
     // Forgotten at a run's start (loadChoices) and at a continue.

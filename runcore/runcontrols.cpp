@@ -12,6 +12,7 @@
 #include "runcore/outcome.h"
 #include "runcore/runend.h"
 #include "runcore/runresults.h"
+#include "runcore/saturationstage.h"
 #include "shell/eventlog.h"
 #include "store/store.h"
 
@@ -339,16 +340,43 @@ void pressPause(const RunContext& ctx, driverlink::RunHooks& run) {
         store().PauseRequest = kTrue;
 }
 
+namespace {
+
+// A run not paused yet is paused for a question (its setPause); whether it was, and whether within a step
+// that takes its own pauses (a search): the pause for the question is then the step's, whose continue gives
+// the step its frequency and level back, and the step goes on.
+struct PausedForQuestion {
+    bool paused = false;
+    bool stepsOwn = false;
+};
+PausedForQuestion pauseForQuestion(RunContext& ctx, driverlink::RunHooks& run) {
+    PausedForQuestion p;
+    p.paused = !ctx.isPaused();
+    p.stepsOwn = p.paused && ctx.stepTakesPauses && !ctx.stepPause;
+    if (p.stepsOwn)
+        ctx.stepPause = stepPauseHere(ctx, ctx.stepLevelDbm ? ctx.stepLevelDbm : ctx.link().lastSentLevel());
+    if (p.paused) run.setPause();
+    return p;
+}
+
+}  // namespace
+
+void holdForExitQuestion(RunContext& ctx, driverlink::RunHooks& run) {
+    // a run ending, making its table or in the stage after its sweep has nothing more to send but RF off
+    if (!ctx.isOn() || ctx.phase() == RunPhase::Ending || ctx.phase() == RunPhase::MakingTable ||
+        saturationTestRuns(ctx) || pausedWithinStage(ctx))
+        return;
+    (void)pauseForQuestion(ctx, run);
+    // RF the operator switched on in a pause goes off too; a failure has ended the run
+    (void)ctx.link().rfOff();
+}
+
 AbortAnswer askToFinish(RunContext& ctx, driverlink::RunHooks& run, const FinishBox& box) {
     GlobalStore& g = ctx.store();
     g.AbortRequest = kTrue;
-    const bool pausedForQuestion = !ctx.isPaused();
-    // within a step that takes its own pauses (a search) the pause for the question is the step's: its
-    // continue gives the step its frequency and level back, and the step goes on
-    const bool stepsOwn = pausedForQuestion && ctx.stepTakesPauses && !ctx.stepPause;
-    if (stepsOwn) ctx.stepPause = stepPauseHere(ctx, ctx.stepLevelDbm ? ctx.stepLevelDbm : ctx.link().lastSentLevel());
     const int rfOffsBefore = ctx.link().rfOffs();
-    if (pausedForQuestion) run.setPause();
+    const PausedForQuestion held = pauseForQuestion(ctx, run);
+    const bool pausedForQuestion = held.paused, stepsOwn = held.stepsOwn;
     const RunContext::StepMark step = ctx.mark();
     // RF off for the question, once: not again (nor its waits) where the pause has just switched it off
     const bool offAlready = ctx.link().rfOffs() != rfOffsBefore && !ctx.link().rfIsOn();

@@ -5,6 +5,7 @@
 #include "model/runtimes.h"
 #include "model/testending.h"
 #include "model/textfiles.h"
+#include "runcore/calibrationend.h"
 #include "runcore/labsettings.h"
 #include "runcore/outcome.h"
 #include "runcore/runresults.h"
@@ -100,7 +101,10 @@ bool testReportOpen(const RunContext& ctx) { return ctx.testReportOpen; }
 
 void closeTestReport(RunContext& ctx, const TestEnd& end) {
     shell::closeEventLog();  // a test that ends paused takes its pause's event log away, nothing written
-    if (!ctx.testReportOpen) return;
+    if (!ctx.testReportOpen) {
+        closeCalibrationResults(ctx, end);  // a calibration's end that made no report of its own
+        return;
+    }
     ctx.testReportOpen = false;
     const QString line = testEndLine(end);
     const float endsAt = pausedAtFrequency(ctx);  // a test ended in a pause for a NOGO: where the EUT failed

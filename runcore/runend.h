@@ -86,7 +86,8 @@ bool testReportOpen(const RunContext& ctx);
 // written): the end block with the line of testEndLine, the end event of the results ("End", at the
 // frequency and level the generator was last sent), the progress finished (or stopped short of its total)
 // and the results file beside the report with every point recorded. A report that could not be written
-// (told once when it failed) takes nothing more and gets no results file.
+// (told once when it failed) takes nothing more and gets no results file. The end of a calibration that did
+// not run to its end closes its results here when no report of its table did (closeCalibrationResults).
 void closeTestReport(RunContext& ctx, const TestEnd& end);
 
 }  // namespace tarvo::runcore

@@ -77,6 +77,8 @@ QString journalPathOf(const RunContext& ctx) {
 
 void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes) {
     ctx.testReportOpen = !isSet(ctx.store().MakingTable);
+    ctx.calibrationResultsOpen.reset();
+    if (!ctx.testReportOpen) ctx.calibrationResultsOpen = ctx.settings().TableName.value().remove(QChar(0)).trimmed();
     ctx.testSpans = testSpansOf(ctx, kind, int(passes.size()));
     ctx.endNoted.reset();
     ctx.calibrationEnding.reset();
@@ -247,6 +249,7 @@ QString finishResults(RunContext& ctx, QString reportPath, std::optional<model::
                     .arg(native(reportPath), reportLostWhy);
         addResultEventAtGenerator(ctx, model::kNotWrittenEvent, lost.last());
     }
+    ctx.calibrationResultsOpen.reset();
     // a calibration that did not run to its end says so, and its progress stays short of its total
     const bool endedShort = takeCalibrationEnding(ctx);
     if (ctx.progress().begun()) {

@@ -376,7 +376,11 @@ bool Launcher::ConfirmLauncherExit() {
     const ExitQuestion question{QStringLiteral("Would you like to exit to the Fendra?"), vbYesNo + vbQuestion,
                                 DefaultMsgTitle, vbYes};
     // an exit accepted already (one a window held through its calibration's saturation test) is not asked again
-    if (!isSet(store().ExitAccepted) && !askExit(question)) return true;
+    if (!isSet(store().ExitAccepted)) {
+        // nothing of a run goes on while the exit is asked; declined, a run stays paused
+        for (App app : model::kApps) driverlink::driverLink(app).holdRunForExitQuestion();
+        if (!askExit(question)) return true;
+    }
     // A run that is on ends first, RF off and confirmed; only then does any driver hear "EXIT" (the
     // applications share the client boxes, so one application's "EXIT" would reach another's driver).
     for (App app : model::kApps) driverlink::driverLink(app).endRunWithRfOff();

@@ -8,6 +8,7 @@ bool closeTestWindow(driverlink::LinkWindow& link, const std::function<void()>& 
         saveFiles();
         return confirmExit(true);
     }
+    link.run().holdForExitQuestion();  // nothing of the run goes on while its exit is asked
     if (confirmExit(true)) return true;
     saveFiles();
     return false;

@@ -12,9 +12,10 @@ namespace tarvo::windows {
 // exit: its question when `ask`, then the end of a run and the drivers' "EXIT" (true: the operator
 // stayed).
 // - No run on: the files first, so they are kept whatever the answer, then the question.
-// - A run on: the question first; on exit the run ends as Abort ends it (RF and modulation off,
-//   confirmed) before any file is written, so no box waits with the field on. Cancel leaves the run
-//   going and writes nothing.
+// - A run on: the run held for the question as Abort's question holds it (paused, RF off:
+//   RunHooks::holdForExitQuestion), then the question; on exit the run ends as Abort ends it (RF and
+//   modulation off, confirmed) before any file is written, so no box waits with the field on. Cancel
+//   leaves the run paused, RF off (only its Continue goes on), and writes nothing.
 bool closeTestWindow(driverlink::LinkWindow& link, const std::function<void()>& saveFiles,
                      const std::function<bool(bool ask)>& confirmExit);
 

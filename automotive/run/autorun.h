@@ -39,6 +39,7 @@
 #include "model/results.h"
 #include "platform/forms/form.h"
 #include "runcore/runcontext.h"
+#include "runcore/runcontrols.h"
 #include "store/store.h"
 
 #include <QObject>
@@ -116,6 +117,7 @@ public:
     bool isRunOn() const override { return ctx_.isOn(); }
     bool isPaused() const override { return ctx_.isPaused(); }
     void abortForExit() override;
+    void holdForExitQuestion() override { runcore::holdForExitQuestion(ctx_, *this); }
     bool isTableLevelRun() const override;
     void endRun() override;
     void unlockControls() override;

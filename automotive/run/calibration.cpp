@@ -31,11 +31,6 @@ namespace tarvo::automotive {
 
 namespace {
 
-QString withoutNuls(QString text) {
-    text.remove(QChar(0));
-    return text;
-}
-
 // The extension of the table a calibration method makes.
 QString tableExtensionOf(model::TestMethod method) {
     return method == model::TestMethod::MakeStriplineTable ? model::AutoStripTableExt : model::AutoBciTableExt;
@@ -251,23 +246,28 @@ void Calibration::abortCalibration() {
     run_.parts().controls.ShowRFState();
     run_.parts().controls.ShowModState();
     w.timer(QStringLiteral("TimerFieldMeter"))->setEnabled(false);
-    keepAbortedTable();
+    keepAbortedTable(runcore::askForAbortedTable(measuredAPoint()));
     if (auto* chart = run_.parts().steps.chart()) chart->ReDrawGraph();
     if (!failed) run_.endRun();
     runcore::endTableMaking(ctx_);
 }
 
-void Calibration::keepAbortedTable() {
-    GlobalStore& g = ctx_.store();
-    // a table of the points measured so far; none when no point was stored
-    if ((g.testMethod() != model::TestMethod::MakeTable && g.testMethod() != model::TestMethod::MakeStriplineTable) ||
-        st_.LastPointIndex < 0)
-        return;
-    QString name = model::abortedTableName(withoutNuls(ctx_.settings().TableName.value()).trimmed());
+bool Calibration::measuredAPoint() const {
+    const model::TestMethod method = ctx_.store().testMethod();
+    return (method == model::TestMethod::MakeTable || method == model::TestMethod::MakeStriplineTable) &&
+           st_.LastPointIndex >= 0;
+}
+
+void Calibration::keepAbortedTable(runcore::AbortedTable wanted) {
+    // a table of the points measured so far; none when no point was stored or the operator wants none (the
+    // run's end closes its results)
+    if (wanted == runcore::AbortedTable::None || !measuredAPoint()) return;
+    const QString aborted = runcore::abortedTableName(ctx_);
+    QString name = aborted;
     const bool written = AutoMakeCalibrationReport(name, true, st_.LastPointIndex);
     run_.parts().reports.finishCalibration(reportPath_, name, st_.LastPointIndex, written);
-    // the table the calibration named was never made, and an aborted one's is no test's: none in use
-    runcore::labTableIs(ctx_, QStringLiteral("None"));
+    // the table the calibration named was never made; the aborted one's is the lab's when the operator said so
+    if (written) runcore::abortedTableWritten(ctx_, aborted, wanted);
 }
 
 }  // namespace tarvo::automotive

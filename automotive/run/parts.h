@@ -6,6 +6,7 @@
 #include "automotive/run/levelrules.h"
 #include "driverlink/meterreading.h"
 #include "model/computedlevel.h"
+#include "runcore/labsettings.h"
 #include "runcore/recordpoint.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
@@ -313,9 +314,12 @@ public:
     void saveSweepCal();
     void forgetTableNotWritten();
     void abortCalibration();
-    // The "_Aborted" table of the points a calibration stored so far, and its report (nothing when the run
-    // is no calibration or stored no point); the settings then name no table.
-    void keepAbortedTable();
+    // Whether the run is a calibration that stored a point: an abort then has a table to keep.
+    bool measuredAPoint() const;
+    // The "_Aborted" table of the points a calibration stored so far, and its report, as `wanted` says
+    // (runcore/labsettings.h: the lab's table only when the operator said so; nothing when the run is no
+    // calibration or stored no point).
+    void keepAbortedTable(runcore::AbortedTable wanted);
     // Makes the level table from the calibration vector, saves it and writes the *.WHL report (a file
     // that cannot be written is told by its path); the settings' table name becomes "None". `name` may be
     // changed. True when the table was written.

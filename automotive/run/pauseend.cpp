@@ -129,7 +129,9 @@ void PauseAndEnd::abortForExit() {
         ctx_.arm(t, false);
     if (runcore::ended(ctx_.link().rfOff())) return;
     if (!ctx_.isOn()) return;
-    if (run_.parts().steps.calibrating()) run_.parts().calibration.keepAbortedTable();
+    if (run_.parts().steps.calibrating())
+        run_.parts().calibration.keepAbortedTable(
+            runcore::abortedTableUnasked(run_.parts().calibration.measuredAPoint()));
     AutoEndRun();
 }
 

@@ -71,8 +71,7 @@ void RunReports::addCalibrationPoint(float freq, float level, float fwdDbm, floa
 }
 
 void RunReports::closeTest(const runcore::TestEnd& how) {
-    if (!runcore::testReportOpen(ctx_)) return;
-    shell::LogUi()->printVurizorTestData();
+    if (runcore::testReportOpen(ctx_)) shell::LogUi()->printVurizorTestData();
     runcore::closeTestReport(ctx_, how);
 }
 

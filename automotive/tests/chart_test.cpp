@@ -79,6 +79,7 @@ struct RunningRun : driverlink::RunHooks {
     explicit RunningRun(QStringList* e) : events(e) {}
     bool isRunOn() const override { return on; }
     bool isPaused() const override { return false; }
+    void holdForExitQuestion() override {}
     void abortForExit() override {
         *events << "abort";
         on = false;

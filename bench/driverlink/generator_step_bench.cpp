@@ -55,6 +55,7 @@ void GeneratorStep(benchmark::State& state, App appKind) {
     public:
         bool isRunOn() const override { return true; }
         bool isPaused() const override { return false; }
+        void holdForExitQuestion() override {}
         void abortForExit() override {}
         bool isTableLevelRun() const override { return false; }
         void endRun() override {}

@@ -167,19 +167,20 @@ void Calibration::abortCalibration() {
     if (tableMaking) runcore::keepTableForItsMaking(ctx_);
     // RF the operator switched on in the pause goes off before the table; a failure has ended the run
     const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
-    if (tableMaking) makeAbortedTable();
+    if (tableMaking) makeAbortedTable(runcore::askForAbortedTable(measuredAPoint()));
     if (!failed) run_.parts().pauseEnd.CondEndRun();
     if (tableMaking) rememberMadeTable();
 }
 
-bool Calibration::makeAbortedTable() {
+bool Calibration::measuredAPoint() const { return store().LastPointIndex >= 0; }
+
+bool Calibration::makeAbortedTable(runcore::AbortedTable wanted) {
     GlobalStore& g = ctx_.store();
-    QString name = ctx_.settings().TableName.value();
-    name.remove(QChar(0));
-    name = model::abortedTableName(name.trimmed());
-    // nothing measured yet: no table at all
-    if (g.LastPointIndex < 0) return false;
+    // nothing measured yet, or no table wanted: no table at all (the run's end closes its results)
+    if (wanted == runcore::AbortedTable::None || !measuredAPoint()) return false;
+    const QString name = runcore::abortedTableName(ctx_);
     const bool made = run_.parts().tables.CondMakeCalibrationReport(name, true, g.LastPointIndex);
+    if (!state().CalTableNotWritten) runcore::abortedTableWritten(ctx_, name, wanted);
     finishCalibrationResults(name, g.LastPointIndex);
     if (!state().CalTableNotWritten) setTextOf(w_, "tbMakeFile", ctx_.settings().TableName.trimmed());
     return made;

@@ -101,6 +101,7 @@ public:
     bool isRunOn() const override;
     bool isPaused() const override;
     void abortForExit() override { parts_.pauseEnd.abortForExit(); }
+    void holdForExitQuestion() override { runcore::holdForExitQuestion(ctx_, *this); }
     bool isTableLevelRun() const override;
     void endRun() override { parts_.pauseEnd.CondEndRun(); }
     void unlockControls() override;

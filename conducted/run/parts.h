@@ -5,6 +5,7 @@
 #include "conducted/run/computedlevel.h"
 #include "driverlink/meterreading.h"
 #include "model/results.h"
+#include "runcore/labsettings.h"
 #include "runcore/recordpoint.h"
 #include "runcore/runcontext.h"
 #include "runcore/runcontrols.h"
@@ -144,7 +145,11 @@ public:
     void FillCalVectorHead();
     void CondPlotMeasuredPoint(float freq, float level, float first, float second);
     void CondNextPosition();
-    bool makeAbortedTable();
+    // Whether the calibration stored a point: an abort then has a table to keep.
+    bool measuredAPoint() const;
+    // The "_Aborted" table of the points stored so far and its report, as `wanted` says
+    // (runcore/labsettings.h: the lab's table only when the operator said so); true when both were written.
+    bool makeAbortedTable(runcore::AbortedTable wanted);
     void rememberMadeTable();
     // The "Save FILE TABLE as" dialog on the calibrations folder; the name chosen, without its
     // extension, or "" when the operator cancelled.

@@ -258,7 +258,9 @@ void PauseAndEnd::abortForExit() {
     if (calibrating) runcore::keepTableForItsMaking(ctx_);
     // before the table of the points so far and its report; a failure has ended the run already
     const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
-    if (calibrating) run_.parts().calibration.makeAbortedTable();
+    if (calibrating)
+        run_.parts().calibration.makeAbortedTable(
+            runcore::abortedTableUnasked(run_.parts().calibration.measuredAPoint()));
     if (!failed) CondEndRun();
     if (calibrating) run_.parts().calibration.rememberMadeTable();
 }

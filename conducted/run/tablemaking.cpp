@@ -138,9 +138,10 @@ bool TableMaking::CondMakeCalibrationReport(const QString& name, bool interrupte
                            image.lines + runcore::calibrationReportEnd(ctx_, end), reportPath_, when, end);
     if (!saved.report) reportPath_.clear();  // told already: no results file beside it
     state().CalTableNotWritten = !saved.table;
-    if (saved.table)
+    // an aborted calibration's table is the lab's only when the operator says so (Calibration::makeAbortedTable)
+    if (saved.table && !interrupted)
         runcore::labTableIs(ctx_, name);
-    else
+    else if (!saved.table)
         runcore::forgetTableNotWritten(ctx_);
     // a saturation test stopped short keeps saying where
     run_.SetStatus(saturationStopped.isEmpty() ? QStringLiteral("Calibration finished") : saturationStopped);

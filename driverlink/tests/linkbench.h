@@ -65,6 +65,7 @@ public:
     bool isRunOn() const override { return runOn; }
     bool isPaused() const override { return paused; }
     std::function<void()> onAbort;  // what the run's abort does besides being counted
+    void holdForExitQuestion() override {}
     void abortForExit() override {
         ++aborts;
         if (onAbort) onAbort();

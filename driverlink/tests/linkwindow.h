@@ -31,6 +31,7 @@ struct RunStandIn final : RunHooks {
     int endRuns = 0;
     bool isRunOn() const override { return on; }
     bool isPaused() const override { return paused; }
+    void holdForExitQuestion() override {}
     void abortForExit() override { on = false; }
     bool isTableLevelRun() const override { return false; }
     void endRun() override {

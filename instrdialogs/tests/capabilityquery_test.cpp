@@ -304,6 +304,7 @@ class RunningRun final : public driverlink::RunHooks {
 public:
     bool isRunOn() const override { return true; }
     bool isPaused() const override { return false; }
+    void holdForExitQuestion() override {}
     void abortForExit() override {}
     bool isTableLevelRun() const override { return false; }
     void endRun() override {}

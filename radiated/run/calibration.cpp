@@ -81,11 +81,15 @@ void CalibrationPositions::RadStoreCalPoint(float freq) {
     }
 }
 
-void CalibrationPositions::makeTableAnyway() {
+void CalibrationPositions::makeTableAnyway(runcore::AbortedTable wanted) {
+    if (wanted == runcore::AbortedTable::None) return;
     ShowFillingStatus(state().CalPosition - 1);
     // the positions not measured are filled with copies: no calibration to record
-    parts().tables.makeTableFromVector(model::CalibrationEnd::Aborted);
+    if (parts().tables.makeTableFromVector(model::CalibrationEnd::Aborted))
+        runcore::abortedTableWritten(ctx_, runcore::abortedTableName(ctx_), wanted);
 }
+
+bool CalibrationPositions::measuredAPoint() { return state().FirstPositionPoints > 0; }
 
 // ---- the end of a position ---------------------------------------------------------------------------
 
@@ -182,10 +186,9 @@ bool CalibrationPositions::moveToNextPosition() {
             MsgBox(QStringLiteral("Are You Sure you ") + QChar(13) + QChar(13) + QStringLiteral("  want to finish  ?"),
                    vbOKCancel | vbQuestion, QStringLiteral("ABORT Calibrate"));
         if (finish == vbOK) {
+            runcore::noteOperatorAbort(ctx_);
             if (runcore::ended(runcore::fieldOffFirst(ctx_))) return false;
-            if (MsgBox(QStringLiteral("Make a table anyway?"), vbOKCancel | vbQuestion,
-                       QStringLiteral("ABORT Calibrate")) == vbOK)
-                makeTableAnyway();
+            makeTableAnyway(runcore::askForAbortedTable(measuredAPoint()));
             endCalibrationAtPosition();
             return false;
         }

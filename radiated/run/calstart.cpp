@@ -200,12 +200,13 @@ void CalibrationStart::abortCalibration() {
     GlobalStore& g = ctx_.store();
     if (runcore::askToFinish(ctx_, run_, {vbQuestion, QStringLiteral("ABORT CAL")}) != runcore::AbortAnswer::Finish)
         return;
+    // the field read in the pause stops with the run: nothing of it reads a meter through its end
+    setTimer("TimerFieldMeter", false);
     // RF the operator switched on in the pause goes off before the table; a failure has ended the run
     if (runcore::ended(runcore::fieldOffFirst(ctx_))) return;
     if (isSet(g.MakingTable)) {
-        if (MsgBox(QStringLiteral("Make a table anyway?"), vbOKCancel | vbQuestion,
-                   QStringLiteral("ABORT Calibrate")) == vbOK)
-            parts().positions.makeTableAnyway();
+        CalibrationPositions& positions = parts().positions;
+        positions.makeTableAnyway(runcore::askForAbortedTable(positions.measuredAPoint()));
         InitGridEUT(w_, ctx_.settings().Positions);
     }
     if (auto* dbm = w_.option(QStringLiteral("optdBm"), 0)) {
@@ -217,7 +218,6 @@ void CalibrationStart::abortCalibration() {
         vm->setValue(true);
     }
     parts().manual.manualControlsOff();
-    setTimer("TimerFieldMeter", false);
     unlock();
     parts().pauseEnd.RadEndRun(true);
 }

@@ -7,6 +7,7 @@
 #include "radiated/run/radiatedrun.h"
 #include "radiated/run/tablemaking.h"
 #include "runcore/firstdwell.h"
+#include "runcore/labsettings.h"
 #include "runcore/recordpoint.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
@@ -246,7 +247,11 @@ public:
     void RadStoreCalPoint(float freq);
     void CalibrationStep();
     void ShowFillingStatus(int firstRow);
-    void makeTableAnyway();
+    // An aborted calibration's table of what it measured (the positions not measured filled with copies),
+    // under its "_Aborted" name, the lab's when the operator asked for it (`wanted`, runcore/labsettings.h).
+    void makeTableAnyway(runcore::AbortedTable wanted = runcore::AbortedTable::LabTable);
+    // Whether the calibration measured a point: an abort then has a table to make.
+    bool measuredAPoint();
 
 private:
     void nextPosition();
@@ -264,16 +269,20 @@ public:
     // anyway: an aborted calibration's table is not entered in the record of calibrations.
     bool RadMakeTable(int positions, model::CalibrationEnd end);
     bool RadMakeTableConstPower(int positions, model::CalibrationEnd end);
-    // The table of the vector, which is written first: a vector that cannot be written makes no table.
-    void makeTableFromVector(model::CalibrationEnd end);
+    // The table of the vector, which is written first: a vector that cannot be written makes no table. An
+    // aborted calibration's is made under its "_Aborted" name (runcore/labsettings.h). True when it was written.
+    bool makeTableFromVector(model::CalibrationEnd end);
 
 private:
     bool makeTable(bool constantField, int positions, model::CalibrationEnd end);
     bool tableWanted(const TableCheck& check, bool saturationPassed, bool constantField);
-    // `named`: the table the lab's settings name once it is written.
+    // `named`: the table the lab's settings name once it is written (none: an aborted calibration's, whose
+    // caller decides).
     bool saveTable(const model::RadCalVector& v, const std::vector<qint16>& tableLevels, const QString& reportPath,
-                   const QDateTime& when, model::CalibrationEnd end, const QString& named);
+                   const QDateTime& when, model::CalibrationEnd end, const std::optional<QString>& named);
     bool tableNotWritten(const QString& failedPath, const files::FileError& err, const QString& reportPath = {});
+
+    QString tableName_;  // the name of the table being made
 };
 
 // The file the saturation test appends each point's figures to: "\Temp\Saturation Test.txt".

@@ -141,8 +141,9 @@ void PauseAndEnd::RadEndRun(bool stopRows) {
     if (!isSet(g.MakingTable)) {
         if (model::DebugLogOn) writeMeasurementLog();
         ctx_.link().exitDrivers();
-        // a calibration's results follow its report
         runcore::closeTestReport(ctx_, how);
+    } else if (how.kind != runcore::TestEndKind::Finished) {
+        runcore::closeTestReport(ctx_, how);  // a calibration's results follow its report, else they close here
     }
     // the chart keeps the run's picture until the next start
     g.MultiScanRunning = kFalse;

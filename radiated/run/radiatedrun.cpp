@@ -10,6 +10,7 @@
 #include "radiated/run/parts.h"
 #include "runcore/eutwatch.h"
 #include "runcore/interlock.h"
+#include "runcore/runcontrols.h"
 #include "runcore/saturationstage.h"
 #include "store/store.h"
 
@@ -120,6 +121,8 @@ bool RadRun::isTableLevelRun() const { return model::RadIsTableLevelRun(state_.C
 void RadRun::endRun() { parts_->pauseEnd.RadEndRun(true); }
 
 void RadRun::unlockControls() { driverlink::LockFormControls(window(), true, ctx_.store().KeepEnabledNames); }
+
+void RadRun::holdForExitQuestion() { runcore::holdForExitQuestion(ctx_, *this); }
 
 void RadRun::makeTableAnyway() { parts_->positions.makeTableAnyway(); }
 

@@ -82,6 +82,7 @@ public:
     bool isRunOn() const override;
     bool isPaused() const override;
     void abortForExit() override;
+    void holdForExitQuestion() override;
     bool isTableLevelRun() const override;
     void endRun() override;
     void unlockControls() override;

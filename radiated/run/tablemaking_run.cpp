@@ -48,9 +48,9 @@ std::optional<WriteFailure> writeEach(const std::vector<std::pair<QString, QStri
     return std::nullopt;
 }
 
-// The table a calibration of these settings makes.
-QString tablePathOf(const model::TestSettings& s) {
-    return model::tableFileToWrite(model::tableFolderOf(s), s.TableName.value(), model::RadTableExt);
+// The table of that name a calibration of these settings makes.
+QString tablePathOf(const model::TestSettings& s, const QString& name) {
+    return model::tableFileToWrite(model::tableFolderOf(s), name, model::RadTableExt);
 }
 
 }  // namespace
@@ -61,20 +61,17 @@ bool TableMaking::RadMakeTableConstPower(int positions, model::CalibrationEnd en
     return makeTable(false, positions, end);
 }
 
-void TableMaking::makeTableFromVector(model::CalibrationEnd end) {
+bool TableMaking::makeTableFromVector(model::CalibrationEnd end) {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
+    // an aborted calibration's table is kept under its own name (runcore/labsettings.h)
+    tableName_ = end == model::CalibrationEnd::Aborted ? runcore::abortedTableName(ctx_) : s.TableName.value();
     const QString path = calibrationVectorPath(s);
     files::FileError err;
     QString failed;
-    if (!model::RadSaveCalVector(path, g.RadCalVectorData, g.RadCalLevelsData, &err, &failed)) {
-        tableNotWritten(failed.isEmpty() ? path : failed, err);
-        return;
-    }
-    if (s.CalMethod)
-        RadMakeTable(s.Positions, end);
-    else
-        RadMakeTableConstPower(s.Positions, end);
+    if (!model::RadSaveCalVector(path, g.RadCalVectorData, g.RadCalLevelsData, &err, &failed))
+        return tableNotWritten(failed.isEmpty() ? path : failed, err);
+    return s.CalMethod ? RadMakeTable(s.Positions, end) : RadMakeTableConstPower(s.Positions, end);
 }
 
 bool TableMaking::makeTable(bool constantField, int positions, model::CalibrationEnd end) {
@@ -83,7 +80,7 @@ bool TableMaking::makeTable(bool constantField, int positions, model::Calibratio
     const model::RadCalVector& v = g.RadCalVectorData;
     const QDateTime when = runcore::runEndTime(ctx_);  // named by the time the calibration ended
     const QString reportPath = files::programPath(QStringLiteral("\\Reports")) + QLatin1Char('/') +
-                               calibrationReportName(s.TableName.value(), constantField, when);
+                               calibrationReportName(tableName_, constantField, when);
     const QString logPath = files::programPath(QStringLiteral("\\Temp\\TABLE.LOG"));
 
     // A calibration stopped during its first position measured part of the grid only: no table without
@@ -130,14 +127,15 @@ bool TableMaking::makeTable(bool constantField, int positions, model::Calibratio
         return tableNotWritten(failed->path, failed->err);
     }
     // the results of a table not made give no table (the last run's PDF, a test's uniformity)
-    model::LevelTable table = levelTableOf(check, v, tableLevels, s.TableName.trimmed());
+    model::LevelTable table = levelTableOf(check, v, tableLevels, tableName_.trimmed());
     const bool wanted = tableWanted(check, saturation.passed, constantField);
-    if (!wanted) model::reportTableNotMade(reportPath, tablePathOf(s));
-    // a finished constant-field calibration's table is no test's: the settings name none (one made anyway
-    // of an aborted calibration is named, as is one whose saturation test was stopped)
-    const QString named = constantField && end == model::CalibrationEnd::Completed && !saturation.stopped
-                              ? QStringLiteral("None")
-                              : s.TableName.value();
+    if (!wanted) model::reportTableNotMade(reportPath, tablePathOf(s, tableName_));
+    // a finished constant-field calibration's table is no test's: the settings name none (one whose
+    // saturation test was stopped is named); an aborted one's is the lab's only when the operator said so,
+    // which its caller applies (runcore::abortedTableWritten)
+    std::optional<QString> named;
+    if (end == model::CalibrationEnd::Completed)
+        named = constantField && !saturation.stopped ? QStringLiteral("None") : s.TableName.value();
     const bool made = wanted && saveTable(v, tableLevels, reportPath, when, end, named);
     runcore::finishResults(ctx_, reportPath, made ? std::optional(std::move(table)) : std::nullopt);
     if (!made) return false;
@@ -174,7 +172,7 @@ bool TableMaking::tableWanted(const TableCheck& check, bool saturationPassed, bo
 // and its report says so.
 bool TableMaking::saveTable(const model::RadCalVector& v, const std::vector<qint16>& tableLevels,
                             const QString& reportPath, const QDateTime& when, model::CalibrationEnd end,
-                            const QString& named) {
+                            const std::optional<QString>& named) {
     model::TestSettings& s = ctx_.settings();
     model::RadTable& t = ctx_.store().RadTableData;
     for (int i = 0; i < int(tableLevels.size()); ++i) t.Words[std::size_t(i)] = tableLevels[std::size_t(i)];
@@ -186,13 +184,13 @@ bool TableMaking::saveTable(const model::RadCalVector& v, const std::vector<qint
     t.Kind = v.Kind;
     t.Comment.set(w_.text(QStringLiteral("tbMakeComment")).left(80));
     files::FileError err;
-    const QString tablePath = tablePathOf(s);
+    const QString tablePath = tablePathOf(s, tableName_);
     QString previous;  // the table this calibration replaces, kept to compare against
     if (!model::saveCalibrationTable(tablePath, t, {when, QFileInfo(reportPath).fileName(), end}, &previous, &err)) {
         tableNotWritten(tablePath, err, reportPath);
         return false;
     }
-    runcore::labTableIs(ctx_, named);  // the lab's from now on
+    if (named) runcore::labTableIs(ctx_, *named);  // the lab's from now on
     model::tellChangeAgainstPrevious(previous, tablePath, reportPath);
     return true;
 }
@@ -201,7 +199,7 @@ bool TableMaking::saveTable(const model::RadCalVector& v, const std::vector<qint
 // at the next start of the program; the box names the file that failed and says the table was not made,
 // and its report (when one is there) says so. False, as the table was not made.
 bool TableMaking::tableNotWritten(const QString& failedPath, const files::FileError& err, const QString& reportPath) {
-    model::tellTableNotMade(tablePathOf(ctx_.settings()), failedPath, err, reportPath);
+    model::tellTableNotMade(tablePathOf(ctx_.settings(), tableName_), failedPath, err, reportPath);
     runcore::forgetTableNotWritten(ctx_);
     RadShowTableName(w_);
     return false;

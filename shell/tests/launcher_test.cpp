@@ -297,6 +297,7 @@ struct StandInRun : driverlink::RunHooks {
     int aborts = 0, endRuns = 0;
     bool isRunOn() const override { return on; }
     bool isPaused() const override { return false; }
+    void holdForExitQuestion() override {}
     void abortForExit() override {
         ++aborts;
         on = false;

@@ -361,7 +361,8 @@ INSTANTIATE_TEST_SUITE_P(Methods, CwHold, ::testing::Values(2, 3), [](const ::te
     return info.param == 2 ? std::string("FromTheTable") : std::string("ClosedLoop");
 });
 
-// Aborting a calibration: a table of the points so far, none when no point was stored.
+// Aborting a calibration: a table of the points so far, asked for ("Make a table anyway?" answered OK) and
+// the lab's table from then on; none when no point was stored.
 class AbortedCalibration : public FaultRun, public ::testing::WithParamInterface<int> {};
 
 TEST_P(AbortedCalibration, MakesATableOfThePointsSoFarAndNoneWithoutAPoint) {
@@ -372,6 +373,7 @@ TEST_P(AbortedCalibration, MakesATableOfThePointsSoFarAndNoneWithoutAPoint) {
             forms::TimerScheduler::instance().runUntil([points] { return store().PointIndex >= points; }, 3600 * 1000));
     }
     dialogs.whenText(QStringLiteral("Sure you want")).answer(vbOK);
+    dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbOK);
     window->button(QStringLiteral("cmdMakeExec"))->click();  // "Abort Cal"
     expectEndedCleanly();
     EXPECT_FALSE(rfOnAtSimulator());
@@ -383,7 +385,7 @@ TEST_P(AbortedCalibration, MakesATableOfThePointsSoFarAndNoneWithoutAPoint) {
     }
     ASSERT_TRUE(QFileInfo::exists(aborted));
     expectAbortedTableOf(points);
-    EXPECT_EQ(store().AutoSettings.TableName.trimmed(), QStringLiteral("None"));
+    EXPECT_EQ(store().AutoSettings.TableName.trimmed(), QStringLiteral("tab_FLAT100_Aborted"));
 }
 
 // The abort asked while a calibration is paused leaves it paused, RF off, while the question is open and

@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Closing, CondExit,
 
 // The window closed mid-run with Var read-only: the exit question comes first, and on exit the run ends
 // with RF and modulation off before the instrument list is written, so the one box that names the list
-// waits with the field off; the old list stays. Cancel leaves the run going and writes nothing.
+// waits with the field off; the old list stays. The run is held while the question is asked (paused, RF off);
+// Cancel leaves it paused, as Abort's Cancel does, and writes nothing.
 class CondExitVarReadOnly : public CondClosing, public ::testing::WithParamInterface<int> {
 protected:
     const QString kExitQuestion = QStringLiteral("Are You Sure you \r  want to EXIT  ?");
@@ -120,7 +121,8 @@ TEST_P(CondExitVarReadOnly, AsksFirstAndEndsTheRunBeforeTheListIsWritten) {
     EXPECT_EQ(bytesOf("Var/CondInstrumentsData.asc"), list) << "the old list stays";
     if (!exits) {
         EXPECT_EQ(messages(), QStringList{kExitQuestion}) << "nothing written, nothing told";
-        EXPECT_TRUE(bench->generatorState()->rfOn) << "the run goes on";
+        EXPECT_FALSE(bench->generatorState()->rfOn) << "the run held for the question goes on";
+        EXPECT_EQ(phase(), runcore::RunPhase::Paused) << "only its Continue goes on";
         EXPECT_TRUE(isSet(store().MeasureActive));
         return;
     }

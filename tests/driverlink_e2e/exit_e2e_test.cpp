@@ -28,6 +28,7 @@ struct RunWithRfOn : RunHooks {
     explicit RunWithRfOn(App a) : app(a) {}
     bool isRunOn() const override { return on; }
     bool isPaused() const override { return false; }
+    void holdForExitQuestion() override {}
     void abortForExit() override {
         ++aborts;
         abortOutcome = driverLink(app).rfOff();

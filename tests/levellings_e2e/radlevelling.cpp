@@ -54,12 +54,14 @@ public:
         levellings::stepUpOddPoints(t.Words, tableStepUpDb);
         ASSERT_TRUE(model::RadSaveTableFile(file, t));
     }
-    std::vector<double> calibrationTableDb(Kind) override {
+    std::vector<double> calibrationTableDb(Kind) override { return tableDb(QStringLiteral("MATRIX.FAC")); }
+    // an aborted calibration's table made anyway is kept under its own name
+    std::vector<double> abortedTableDb(Kind) override { return tableDb(QStringLiteral("MATRIX_Aborted.FAC")); }
+    std::vector<double> tableDb(const QString& file) {
         model::RadTable t;
-        if (!model::RadReadTableFile(testBench().path(QStringLiteral("Calibrations/MATRIX.FAC")), t)) return {};
+        if (!model::RadReadTableFile(testBench().path(QStringLiteral("Calibrations/") + file), t)) return {};
         return levellings::tableWordsDb({t.Words.begin(), t.Words.end()});
     }
-    std::vector<double> abortedTableDb(Kind which) override { return calibrationTableDb(which); }
     QString meterProgram(Kind which) const override {
         return which == Kind::TableTest ? QStringLiteral("TarvoM42Pair") : QStringLiteral("TarvoHx75");
     }

@@ -193,7 +193,7 @@ TEST_F(Faults, AbortDuringPositionTwoMakesTheTableAnyway) {
     click(QStringLiteral("cmdMakeExec"));
     EXPECT_TRUE(rfOffAtQuestion);
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(sizeOf(QStringLiteral("Calibrations/ABORTED.FAC")), 3503);
+    EXPECT_EQ(sizeOf(QStringLiteral("Calibrations/ABORTED_Aborted.FAC")), 3503);  // kept under its own name
     EXPECT_EQ(sizeOf(QStringLiteral("Temp/tab_10.VEC")), 57861);
     // the position under way and every one after it are copies of position 1
     model::RadCalVector v;
@@ -220,7 +220,7 @@ TEST_F(Faults, AbortDuringPositionOneKeepsThePointsNotMeasuredEmpty) {
     click(QStringLiteral("cmdMakeExec"));
     ASSERT_TRUE(runUntilIdle());
     model::RadTable table;
-    ASSERT_TRUE(model::readRadTableFile(path(QStringLiteral("Calibrations/PARTONE.FAC")), table));
+    ASSERT_TRUE(model::readRadTableFile(path(QStringLiteral("Calibrations/PARTONE_Aborted.FAC")), table));
     for (int i = 0; i < 13; ++i) {
         if (i < measured)
             EXPECT_GT(table.Words[std::size_t(i)], -1000) << i;  // a level the bench needed
@@ -240,8 +240,10 @@ TEST_F(Faults, AbortBeforeAnyPointMakesNoTable) {
     dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbOK);
     click(QStringLiteral("cmdMakeExec"));
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(count(QStringLiteral("Make a table anyway?")), 1);
+    // nothing measured: no table to ask for
+    EXPECT_EQ(count(QStringLiteral("Make a table anyway?")), 0);
     EXPECT_FALSE(exists(QStringLiteral("Calibrations/NOPOINT.FAC")));
+    EXPECT_FALSE(exists(QStringLiteral("Calibrations/NOPOINT_Aborted.FAC")));
     EXPECT_TRUE(rfLastOff());
     expectIdleWindow(*window);
 }

@@ -436,7 +436,9 @@ TEST_F(RunControls, CancelAtTheSecondPromptMakesATableFromPositionOne) {
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(QStringLiteral("want to finish  ?")), 1);
     EXPECT_EQ(count(QStringLiteral("Make a table anyway?")), 1);
-    EXPECT_EQ(sizeOf(QStringLiteral("Calibrations/FIRSTONLY.FAC")), 3503);
+    // an aborted calibration's table is kept under its own name
+    EXPECT_EQ(sizeOf(QStringLiteral("Calibrations/FIRSTONLY_Aborted.FAC")), 3503);
+    EXPECT_FALSE(exists(QStringLiteral("Calibrations/FIRSTONLY.FAC")));
     model::RadCalVector v;
     model::RadCalLevels l;
     ASSERT_NE(model::RadLoadCalVector(path(QStringLiteral("Temp/tab_10.VEC")), v, l), 0);

@@ -272,16 +272,15 @@ INSTANTIATE_TEST_SUITE_P(Windows, KilledCalibration, ::testing::ValuesIn(kCases)
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A calibration whose window is closed with its X (the exit question answered yes) before its first point or
-// mid-sweep: the default settings file the next start reads holds the lab's modulation and table, or the
-// "_Aborted" table of the points measured where the window makes one (an automotive one's is no test's:
-// none), never the table the calibration did not make.
-enum class Kept { LabTable, AbortedTable, None };
-
+// mid-sweep: the default settings file the next start reads holds the lab's modulation and table, never the
+// table the calibration did not make; the "_Aborted" table of the points measured, where the window keeps one,
+// is the lab's only when the operator says so (Abort Cal's "Make a table anyway?"), and nobody is asked at
+// the window's close.
 struct ClosedCase {
     const char* name;
     App app;
-    int points;  // measured before the close
-    Kept table;
+    int points;         // measured before the close
+    bool abortedTable;  // the window keeps the "_Aborted" table of the points measured
 };
 
 class ClosedCalibration : public WholeRunCases<ClosedCase> {};
@@ -308,23 +307,21 @@ TEST_P(ClosedCalibration, TheDefaultSettingsFileKeepsTheLabsSettings) {
     model::TestSettings kept;
     ASSERT_EQ(model::readSettingsFile(c.app, left, kept), model::SettingsRead::Ok) << left.toStdString();
     const QString calibrated = QFileInfo(b.writtenFile(RunKind::Calibration)).completeBaseName();
-    const QString table = c.table == Kept::LabTable       ? kLabTable
-                          : c.table == Kept::AbortedTable ? model::abortedTableName(calibrated)
-                                                          : QStringLiteral("None");
-    EXPECT_EQ(kept.TableName.trimmed(), table) << "the calibration's own " << calibrated.toStdString();
+    EXPECT_EQ(kept.TableName.trimmed(), kLabTable) << "the calibration's own " << calibrated.toStdString();
     EXPECT_EQ(kept.ModIndex, 1) << "the lab's modulation";
-    if (c.table != Kept::None)
-        EXPECT_EQ(QDir(made.absolutePath()).entryList({table + QStringLiteral(".*")}).size(), 1)
-            << "the table named is there";
+    const QDir tables(made.absolutePath());
+    EXPECT_EQ(tables.entryList({kLabTable + QStringLiteral(".*")}).size(), 1) << "the table named is there";
+    EXPECT_EQ(tables.entryList({model::abortedTableName(calibrated) + QStringLiteral(".*")}).size(),
+              c.abortedTable ? 1 : 0);
 }
 
 const ClosedCase kClosed[] = {
-    {"RadiatedBeforeItsFirstPoint", App::Radiated, 0, Kept::LabTable},
-    {"RadiatedMidSweep", App::Radiated, 3, Kept::LabTable},
-    {"ConductedBeforeItsFirstPoint", App::Conducted, 0, Kept::LabTable},
-    {"ConductedMidSweep", App::Conducted, 3, Kept::AbortedTable},
-    {"AutomotiveBeforeItsFirstPoint", App::Automotive, 0, Kept::LabTable},
-    {"AutomotiveMidSweep", App::Automotive, 3, Kept::None},
+    {"RadiatedBeforeItsFirstPoint", App::Radiated, 0, false},
+    {"RadiatedMidSweep", App::Radiated, 3, false},
+    {"ConductedBeforeItsFirstPoint", App::Conducted, 0, false},
+    {"ConductedMidSweep", App::Conducted, 3, true},
+    {"AutomotiveBeforeItsFirstPoint", App::Automotive, 0, false},
+    {"AutomotiveMidSweep", App::Automotive, 3, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, ClosedCalibration, ::testing::ValuesIn(kClosed),

@@ -70,8 +70,8 @@ const StartCase kCases[] = {
     {"ConductedAborted", App::Conducted, true, false, kTableQuestion, true},
     {"ConductedAbortedThenFinished", App::Conducted, true, true, kTableQuestion, true},
     {"ConductedFinished", App::Conducted, false, true, kTableQuestion, true},
-    // an aborted calibration's table is no test's: the settings name none
-    {"AutomotiveAborted", App::Automotive, true, false, kNoTable, false},
+    // an aborted calibration's table the operator asked for ("Make a table anyway?" answered OK) is the lab's
+    {"AutomotiveAborted", App::Automotive, true, false, kTableQuestion, true},
     {"AutomotiveAbortedThenFinished", App::Automotive, true, true, kTableQuestion, true},
     {"AutomotiveFinished", App::Automotive, false, true, kTableQuestion, true},
     // the table made anyway of the positions finished; a finished constant-field calibration's table is no

@@ -1,0 +1,264 @@
+// Every way the operator ends a run, in each application's window on the simulated bench: Abort Cal answered
+// OK before the calibration's first point and after it ("Make a table anyway?" answered OK or Cancel), the
+// window's X in a calibration and in a test. Then the window is closed as a lab closes it at night, and what
+// the program's next start does with the runs it finds stopped short (model::keepRunsStoppedShort, the box
+// "Runs that stopped before their end were found") finds nothing: the run's files are closed and say that
+// the operator ended it. An aborted calibration's table is kept under its "_Aborted" name and is the lab's
+// table only when the operator answered OK to "Make a table anyway?".
+//
+// The window's X asked in a running calibration or test holds the run as Abort's question does: RF goes off
+// when "Are You Sure you want to EXIT ?" is asked and nothing of the run goes on while it is open; Cancel
+// leaves the run paused with RF off; OK ends it sending nothing but RF and modulation off.
+//
+// A run ends once: a driver's failure reported once the drivers were told "EXIT" during the end of an
+// aborted calibration starts no second end (no box, no second "Make a table anyway?", one End).
+#include "driverlink/driverlink.h"
+#include "driverlink/hooks.h"
+#include "model/filestowrite.h"
+#include "model/results.h"
+#include "platform/files/fileio.h"
+#include "shell/infodialog.h"
+#include "store/store.h"
+#include "tests/runbenches/runbench.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <ostream>
+#include <string>
+
+namespace tarvo {
+namespace {
+
+using runbenches::RunBench;
+using runbenches::RunKind;
+
+enum class Way {
+    AbortBeforeFirstPoint,  // Abort Cal answered OK before the first point
+    AbortTableCancelled,    // ... after the second point, "Make a table anyway?" answered Cancel
+    AbortTableMade,         // ... answered OK
+    WindowClosed,           // the window's X answered OK mid-run
+};
+const char* const kWayNames[] = {"AbortBeforeFirstPoint", "AbortTableCancelled", "AbortTableMade", "WindowClosed"};
+
+struct Ending {
+    model::App app;
+    RunKind kind;
+    Way way;
+};
+
+std::string endingName(const ::testing::TestParamInfo<Ending>& info) {
+    const Ending& e = info.param;
+    return std::string(runbenches::appName(e.app)) + (e.kind == RunKind::Test ? "Test" : "Calibration") +
+           kWayNames[int(e.way)];
+}
+void PrintTo(const Ending& e, std::ostream* os) { *os << endingName({e, 0}); }
+
+// A generator command that gives the field something: a frequency, a level, RF or the modulation on.
+bool givesField(const QString& c) {
+    return c.startsWith(QLatin1String("#SCFR ")) || c.startsWith(QLatin1String("#SCLV ")) ||
+           c.startsWith(QLatin1String("#SRFO ON")) || c.startsWith(QLatin1String("#SMON ON"));
+}
+QStringList givingField(const QStringList& sent) {
+    QStringList out;
+    for (const QString& c : sent)
+        if (givesField(c)) out << c;
+    return out;
+}
+
+class OperatorEnds : public runbenches::WholeRunCases<Ending> {
+protected:
+    std::string boxes() const { return bench_->messages().join(QStringLiteral(" | ")).toStdString(); }
+    // The table the calibration makes, and the one its abort keeps ("Calibrations/tabc_10_Aborted.FCT").
+    QString abortedTable() const {
+        const QFileInfo made(bench_->writtenFile(RunKind::Calibration));
+        return made.path() + QLatin1Char('/') + made.completeBaseName() + QStringLiteral("_Aborted.") + made.suffix();
+    }
+    QString abortedTableName() const { return QFileInfo(abortedTable()).completeBaseName(); }
+    // The text of every results file in Reports.
+    QString resultsTexts() const {
+        QString all;
+        const QDir reports(bench_->testBench().path(QStringLiteral("Reports")));
+        for (const QFileInfo& f : reports.entryInfoList({QStringLiteral("*.csv")}, QDir::Files))
+            if (const std::optional<QByteArray> bytes = files::readFileWhole(f.filePath()))
+                all += QString::fromLatin1(*bytes);
+        return all;
+    }
+    // What the program's next start finds of runs stopped short in Reports (none: no box).
+    QStringList foundAtNextStart() const {
+        return model::keepRunsStoppedShort(bench_->testBench().path(QStringLiteral("Reports")));
+    }
+};
+
+TEST_P(OperatorEnds, ClosesItsFilesSayingSoAndTheNextStartFindsNothing) {
+    const Ending& e = GetParam();
+    RunBench& b = *bench_;
+    ASSERT_TRUE(b.open(e.kind));
+    ASSERT_TRUE(b.begin(e.kind)) << boxes();
+    if (e.way == Way::AbortBeforeFirstPoint) {
+        ASSERT_TRUE(model::theResults().points().empty()) << "the first point came with the start";
+    } else {
+        ASSERT_TRUE(b.runToPoint(2)) << boxes();
+        ASSERT_FALSE(b.idle()) << boxes();
+    }
+    if (e.way == Way::AbortTableCancelled)
+        b.boxes().whenText(QStringLiteral("Make a table anyway?")).answer(vbCancel);
+    if (e.way == Way::WindowClosed) {
+        ASSERT_TRUE(b.closeWindow()) << boxes();
+    } else {
+        b.abortByOperator(e.kind);
+        ASSERT_TRUE(b.runToRest() && b.idle()) << boxes();
+    }
+    const int tableQuestions = int(b.messages().filter(QStringLiteral("Make a table anyway?")).size());
+    const QString labTable = shell::settingsOf(e.app).TableName.value().trimmed();
+    if (e.way != Way::WindowClosed) {
+        ASSERT_TRUE(b.closeWindow()) << boxes();  // the lab's night
+    }
+
+    EXPECT_EQ(foundAtNextStart(), QStringList()) << "the next start finds a run stopped short";
+    const QString end = (e.kind == RunKind::Test ? QStringLiteral("Test") : QStringLiteral("Calibration")) +
+                        QStringLiteral(" aborted by the operator at ");
+    EXPECT_TRUE(resultsTexts().contains(end)) << "no results saying \"" << end.toStdString() << "\"";
+    if (e.kind == RunKind::Test) return;
+
+    // the aborted calibration's table: kept under its own name, the lab's only when the operator said so
+    const bool measured = e.way != Way::AbortBeforeFirstPoint;
+    EXPECT_EQ(tableQuestions, measured && e.way != Way::WindowClosed ? 1 : 0) << boxes();
+    const bool kept = e.way == Way::AbortTableMade || (e.way == Way::WindowClosed && e.app != model::App::Radiated);
+    EXPECT_EQ(QFileInfo::exists(b.testBench().path(abortedTable())), kept) << abortedTable().toStdString();
+    EXPECT_EQ(labTable.compare(abortedTableName(), Qt::CaseInsensitive) == 0, e.way == Way::AbortTableMade)
+        << "the lab's table: " << labTable.toStdString();
+}
+
+std::vector<Ending> endings() {
+    std::vector<Ending> out;
+    for (model::App app : {model::App::Radiated, model::App::Conducted, model::App::Automotive}) {
+        for (Way way : {Way::AbortBeforeFirstPoint, Way::AbortTableCancelled, Way::AbortTableMade, Way::WindowClosed})
+            out.push_back({app, RunKind::Calibration, way});
+        out.push_back({app, RunKind::Test, Way::WindowClosed});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OperatorEnds, ::testing::ValuesIn(endings()), endingName);
+
+// ---- the window's X asked mid-run ---------------------------------------------------------------------------
+
+struct ExitAsked {
+    model::App app;
+    RunKind kind;
+    bool exit;  // the question answered OK (else Cancel)
+};
+
+std::string exitName(const ::testing::TestParamInfo<ExitAsked>& info) {
+    const ExitAsked& e = info.param;
+    return std::string(runbenches::appName(e.app)) + (e.kind == RunKind::Test ? "Test" : "Calibration") +
+           (e.exit ? "Exits" : "Stays");
+}
+void PrintTo(const ExitAsked& e, std::ostream* os) { *os << exitName({e, 0}); }
+
+class ExitAskedMidRun : public runbenches::WholeRunCases<ExitAsked> {};
+
+TEST_P(ExitAskedMidRun, HoldsTheRunRfOffFromTheQuestionOn) {
+    const ExitAsked& e = GetParam();
+    RunBench& b = *bench_;
+    ASSERT_TRUE(b.open(e.kind));
+    ASSERT_TRUE(b.begin(e.kind));
+    ASSERT_TRUE(b.runToPoint(2));
+    ASSERT_FALSE(b.idle());
+    qsizetype atQuestion = -1;
+    bool rfOffThroughout = true;
+    int rowsWhileAsked = -1;
+    b.boxes().whenText(QStringLiteral("want to EXIT")).answer(e.exit ? vbOK : vbCancel).whileOpen([&] {
+        atQuestion = b.testBench().simulatorCommands().size();
+        const int rows = int(model::theResults().points().size());
+        // the operator reads the question a while: the run's timers run on meanwhile
+        const qint64 until = b.nowMs() + 20000;
+        b.runUntil(
+            [&] {
+                rfOffThroughout = rfOffThroughout && !b.testBench().generatorState()->rfOn;
+                return b.nowMs() >= until;
+            },
+            30000);
+        rowsWhileAsked = int(model::theResults().points().size()) - rows;
+    });
+    const bool closed = b.closeWindow();
+    ASSERT_GE(atQuestion, 0) << "the exit was not asked";
+    EXPECT_EQ(closed, e.exit);
+    EXPECT_TRUE(rfOffThroughout) << "RF on while the exit was asked";
+    EXPECT_EQ(rowsWhileAsked, 0) << "points recorded while the exit was asked";
+    if (!e.exit) {
+        // Cancel: paused, RF off, until the operator's Continue
+        ASSERT_TRUE(b.runToRest());
+        EXPECT_TRUE(b.paused());
+        const qint64 until = b.nowMs() + 20000;
+        b.runUntil([&] { return b.nowMs() >= until; }, 30000);
+        EXPECT_TRUE(b.paused());
+    }
+    // every command from the question on: nothing that gives the field, RF off at the generator
+    const QStringList sent = b.testBench().simulatorCommands().mid(atQuestion);
+    EXPECT_EQ(givingField(sent), QStringList()) << sent.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(b.testBench().generatorState()->rfOn);
+}
+
+std::vector<ExitAsked> exitCases() {
+    std::vector<ExitAsked> out;
+    for (model::App app : {model::App::Radiated, model::App::Conducted, model::App::Automotive})
+        for (RunKind kind : {RunKind::Calibration, RunKind::Test})
+            for (bool exit : {false, true}) out.push_back({app, kind, exit});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ExitAskedMidRun, ::testing::ValuesIn(exitCases()), exitName);
+
+// ---- a driver's failure during the end --------------------------------------------------------------------------
+
+struct Once {
+    model::App app;
+};
+void PrintTo(const Once& o, std::ostream* os) { *os << runbenches::appName(o.app); }
+
+class EndedOnce : public runbenches::WholeRunCases<Once> {};
+
+// Abort Cal answered OK after two points, its table made anyway: the drivers told "EXIT" with it, a failure of
+// the generator's driver reported right then (as a timer that read it would meet it) ends nothing again.
+TEST_P(EndedOnce, ADriverFailingAfterItsExitStartsNoSecondEnd) {
+    RunBench& b = *bench_;
+    ASSERT_TRUE(b.open(RunKind::Calibration));
+    ASSERT_TRUE(b.begin(RunKind::Calibration));
+    ASSERT_TRUE(b.runToPoint(2));
+    driverlink::DriverLink& link = driverlink::driverLink(GetParam().app);
+    const std::function<void()> yieldBefore = driverlink::services().yield;
+    bool failed = false;
+    driverlink::services().yield = [&] {
+        // once the generator's driver has been told "EXIT" in the end of the run
+        if (!failed && !b.messages().filter(QStringLiteral("Make a table anyway?")).isEmpty() &&
+            !isSet(store().GenDriverOk)) {
+            failed = true;
+            link.communicationError(QStringLiteral("TARVOQ51"), QString());
+        }
+        yieldBefore();
+    };
+    b.abortByOperator(RunKind::Calibration);
+    const bool atRest = b.runToRest() && b.idle();
+    driverlink::services().yield = yieldBefore;
+    ASSERT_TRUE(atRest) << b.messages().join(" | ").toStdString();
+    ASSERT_TRUE(failed) << "the drivers were never told EXIT";
+    EXPECT_EQ(b.messages().filter(QStringLiteral("Make a table anyway?")).size(), 1);
+    EXPECT_EQ(b.messages().filter(QStringLiteral("comunication error")).size(), 0);
+    EXPECT_LE(b.messages().filter(QStringLiteral("Finished")).size(), 1);
+    int ends = 0;
+    for (const model::ResultEvent& ev : model::theResults().events()) ends += ev.kind == model::kEndEvent;
+    EXPECT_EQ(ends, 1) << "the results' End rows";
+}
+
+// The radiated calibration's end tells its drivers "EXIT" with its table made anyway, before the run's end.
+INSTANTIATE_TEST_SUITE_P(Windows, EndedOnce, ::testing::Values(Once{model::App::Radiated}),
+                         [](const ::testing::TestParamInfo<Once>& info) {
+                             return std::string(runbenches::appName(info.param.app));
+                         });
+
+}  // namespace
+}  // namespace tarvo
