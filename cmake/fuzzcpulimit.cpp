@@ -6,9 +6,6 @@
 // verdict however busy the machine is. At the end the target says the most CPU time one input took
 // (scripts/fuzz.sh writes it into the target's log). Without TARVO_FUZZ_CPU_SECONDS (a target run by
 // hand) no input is bounded here. Built without coverage: the bound adds no feature to the fuzzer's.
-// TARVO_FUZZ_GUARD_SECONDS bounds the target's CPU time in all, its inputs together, the same way: at the
-// guard it says so in one line and is killed (SIGKILL), so that a bounded run's verdict reads the target's
-// own word, never a CPU time measured after it (the kernel's limit, `ulimit -t`, stays behind it).
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -28,14 +25,8 @@ struct CpuBound {
     long limitSeconds = 0;  // 0: no bound
     double slowestSeconds = 0;
     char hangLine[200] = "";
-    timer_t guardTimer{};
-    char guardLine[200] = "";
 };
 CpuBound bound;
-
-// The two timers are told apart by the value each carries.
-constexpr int kInputTimer = 1;
-constexpr int kGuardTimer = 2;
 
 double cpuSeconds() {
     timespec t{};
@@ -43,43 +34,9 @@ double cpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-void hang() {
+void hang(int) {
     (void)!::write(STDERR_FILENO, bound.hangLine, std::strlen(bound.hangLine));
     std::abort();
-}
-
-void guardReached() {
-    (void)!::write(STDERR_FILENO, bound.guardLine, std::strlen(bound.guardLine));
-    ::kill(::getpid(), SIGKILL);
-}
-
-void timerFired(int, siginfo_t* info, void*) {
-    if (info && info->si_code == SI_TIMER && info->si_value.sival_int == kGuardTimer) guardReached();
-    if (info && info->si_code == SI_TIMER && info->si_value.sival_int == kInputTimer) hang();
-}
-
-bool makeTimer(int which, timer_t* timer) {
-    sigevent event{};
-    event.sigev_notify = SIGEV_SIGNAL;
-    event.sigev_signo = SIGXCPU;
-    event.sigev_value.sival_int = which;
-    return timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, timer) == 0;
-}
-
-// The guard on the target's CPU time in all: a timer at that absolute CPU time of the process.
-void armGuard() {
-    const char* given = std::getenv("TARVO_FUZZ_GUARD_SECONDS");
-    const long seconds = given ? std::strtol(given, nullptr, 10) : 0;
-    if (seconds <= 0) return;
-    std::snprintf(bound.guardLine, sizeof bound.guardLine,
-                  "==tarvo-fuzz== GUARD: the inputs took %ld s of CPU time in all (FUZZ_GUARD_SECONDS)\n", seconds);
-    if (!makeTimer(kGuardTimer, &bound.guardTimer)) {
-        std::perror("==tarvo-fuzz== no guard of its own on the target's CPU time: timer_create");
-        return;
-    }
-    itimerspec spec{};
-    spec.it_value.tv_sec = seconds;
-    timer_settime(bound.guardTimer, TIMER_ABSTIME, &spec, nullptr);
 }
 
 void sayTheSlowest() {
@@ -89,18 +46,19 @@ void sayTheSlowest() {
 void makeReady() {
     bound.ready = true;
     std::atexit(sayTheSlowest);
-    struct sigaction action {};
-    action.sa_sigaction = timerFired;
-    action.sa_flags = SA_SIGINFO;
-    sigaction(SIGXCPU, &action, nullptr);
-    armGuard();
     const char* given = std::getenv("TARVO_FUZZ_CPU_SECONDS");
     bound.limitSeconds = given ? std::strtol(given, nullptr, 10) : 0;
     if (bound.limitSeconds <= 0) return;
     std::snprintf(bound.hangLine, sizeof bound.hangLine,
                   "==tarvo-fuzz== HANG: an input ran %ld s of CPU time (TARVO_FUZZ_CPU_SECONDS) without ending\n",
                   bound.limitSeconds);
-    if (!makeTimer(kInputTimer, &bound.timer)) {
+    struct sigaction action {};
+    action.sa_handler = hang;
+    sigaction(SIGXCPU, &action, nullptr);
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGXCPU;
+    if (timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, &bound.timer) != 0) {
         std::perror("==tarvo-fuzz== no CPU-time bound on the inputs: timer_create");
         bound.limitSeconds = 0;
     }

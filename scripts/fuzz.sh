@@ -179,29 +179,16 @@ take_place() {
   fi
 }
 
-# The CPU time a target took, in milliseconds, from what `times` wrote after it (its second line: the
+# The CPU time a target took, in whole seconds, from what `times` wrote after it (its second line: the
 # children's user and system time, "0m52.140s 0m2.310s").
-cpu_milliseconds_in() {  # file
+cpu_seconds_in() {  # file
   sed -n 2p "$1" 2>/dev/null |
-    awk '{ s = 0; for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] } print int(s * 1000 + 0.5) }'
-}
-
-# The kernel's limit behind a target's own guard: a tenth of the guard and 2 s later. The kernel counts the
-# clock ticks the target was running at, sampled, and `times` after it the scheduler's exact time: on a
-# loaded machine the two part (beside 48 busy loops on 8 cores a 2 s limit ended loops `times` measured at
-# 1.963 to 2.018 s), so the verdict takes the target's own word, said at its guard (cmake/fuzzcpulimit.cpp).
-backstop_seconds() { echo $((guard + guard / 10 + 2)); }
-
-# Whether a target was ended by its guard: its own line says so, or the kernel's limit behind it killed it
-# (SIGKILL, 137) past the guard's CPU time.
-ended_by_guard() {  # exit-status cpu-times-file log
-  grep -q '^==tarvo-fuzz== GUARD' "$3" ||
-    { [ "$1" -eq 137 ] && [ "$(cpu_milliseconds_in "$2")" -ge $((guard * 1000)) ]; }
+    awk '{ s = 0; for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] } print int(s + 0.5) }'
 }
 
 run_one() {  # name seed-corpus
   local name="$1" seeds="$2" log="$build/fuzz-logs/$1.log" corpus list limits runs place lock_fd= ran=0
-  local guarded=() used="$build/fuzz-logs/$1.cpu" guard_seconds
+  local guarded=() used="$build/fuzz-logs/$1.cpu"
   if [ "$mode" = bounded ]; then
     runs="$(inputs_of "$name")"
     if [ -z "$runs" ]; then
@@ -225,22 +212,19 @@ run_one() {  # name seed-corpus
     # address moves with the length of a path or an argument, with the machine and its load; a run that
     # mutates from them takes another path on another machine. The exploring run keeps them.
     limits=(-runs="$runs" -use_cmp=0)
-    # the guard: the target's CPU time in all (it ends itself there, the kernel just after), no time on the
-    # wall
-    guarded=(ulimit -t "$(backstop_seconds)")
-    guard_seconds="$guard"
+    # the guard: the target's CPU time in all (the kernel ends it there), no time on the wall
+    guarded=(ulimit -t "$guard")
   else
     corpus="$build/explore-corpus/$name"
     limits=(-runs=-1 -max_total_time="$seconds")
     guarded=(true)
-    guard_seconds=0
   fi
   mkdir -p "$corpus"
   rm -f "$used"
   mkdir "$place/program" "$place/tmp" &&
     (cd "$place" && "${guarded[@]}" &&
        { TARVO_FUZZ_FOLDER="$place/program" TMPDIR="$place/tmp" ASAN_OPTIONS=detect_leaks=0 \
-           TARVO_FUZZ_CPU_SECONDS="$cpu_bound" TARVO_FUZZ_GUARD_SECONDS="$guard_seconds" \
+           TARVO_FUZZ_CPU_SECONDS="$cpu_bound" \
            "${no_randomisation[@]}" "$build/fuzz/$name" "${common[@]}" "${limits[@]}" "$corpus" >"$log" 2>&1
          status=$?; times >"$used"; exit "$status"; }) 2>>"$log" ||
     ran=$?
@@ -252,7 +236,7 @@ run_one() {  # name seed-corpus
       return 1
     fi
     echo "fuzz $name: clean (seed $seed: $stats)"
-  elif [ "$mode" = bounded ] && ended_by_guard "$ran" "$used" "$log"; then
+  elif [ "$mode" = bounded ] && [ "$ran" -eq 137 ] && [ "$(cpu_seconds_in "$used")" -ge "$guard" ]; then
     echo "fuzz $name: FAILED, its inputs took more work than its guard allows: $guard s of CPU time" \
          "(FUZZ_GUARD_SECONDS) after $(inputs_tried "$log") of $runs inputs; log $log"
     return 1
@@ -273,7 +257,7 @@ run_one() {  # name seed-corpus
 
 # run_targets runs each target in a shell of its own (xargs): what run_one needs goes with it.
 export_run_one() {
-  export -f run_one seed_list inputs_of final_stats inputs_tried take_place cpu_milliseconds_in ended_by_guard backstop_seconds
+  export -f run_one seed_list inputs_of final_stats inputs_tried take_place cpu_seconds_in
   export build mode seed guard seconds inputs_table places cpu_bound stuck
   export no_randomisation_words="${no_randomisation[*]}"
 }
