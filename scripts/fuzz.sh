@@ -180,7 +180,9 @@ take_place() {
 }
 
 # The CPU time a target took, in whole seconds, from what `times` wrote after it (its second line: the
-# children's user and system time, "0m52.140s 0m2.310s").
+# children's user and system time, "0m52.140s 0m2.310s"). Rounded, it leaves a kill by the guard half a
+# second: the kernel ends a target on the clock ticks it sampled, `times` reports the scheduler's exact
+# time, and beside 48 busy loops on 8 cores a 2 s limit ended loops `times` measured at 1.963-2.018 s.
 cpu_seconds_in() {  # file
   sed -n 2p "$1" 2>/dev/null |
     awk '{ s = 0; for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] } print int(s + 0.5) }'
@@ -293,7 +295,9 @@ check_guard() {
   export_run_one
   got="$(run_targets "$scratch/targets.txt" "" 2>&1)" || true
   expect() {  # target pattern what
-    if ! printf '%s\n' "$got" | grep -q "^fuzz $1: $2"; then
+    # read from a string, not a pipe: under pipefail a grep -q that found its line and left early failed the
+    # printf still writing the rest (SIGPIPE), and so the check, the more often the busier the machine
+    if ! grep -q "^fuzz $1: $2" <<<"$got"; then
       printf 'fuzz --check-guard: %s did not %s; the run said\n%s\n' "$1" "$3" "$got"
       status=1
     fi
