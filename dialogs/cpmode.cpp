@@ -35,7 +35,8 @@ void SetCPMode::chosen(int index) {
     if (!option("optCPMode", index)->value()) return;
     const qint16 held = store().CondDisplay.CPMode;
     if (index != held && held >= 0 && held <= 2 &&
-        runcore::changeRefusedWhileRunning(model::App::Conducted, QStringLiteral("The limit approach is not changed"))) {
+        runcore::changeRefusedWhileRunning(model::App::Conducted,
+                                           QStringLiteral("The limit approach is not changed"))) {
         option("optCPMode", held)->setValue(true);
         chosen(held);  // the approach held shown again
         return;

@@ -65,8 +65,8 @@ bool isCalReportOf(const QString& fileName, const QString& tableName) {
     const QString name = tableName.trimmed();
     if (name.isEmpty()) return false;
     // the name letter for letter, as the report's name gives it; its date, time and ending in either case
-    const QRegularExpression report(QStringLiteral("^%1 (?i:%2\\.WHL)$")
-                                        .arg(QRegularExpression::escape(asInReportName(name)), dateTimePattern()));
+    const QRegularExpression report(
+        QStringLiteral("^%1 (?i:%2\\.WHL)$").arg(QRegularExpression::escape(asInReportName(name)), dateTimePattern()));
     return report.match(fileName).hasMatch();
 }
 

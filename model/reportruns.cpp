@@ -31,7 +31,7 @@ QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 // The name a report's files are named by: its file name without its ".txt" ("COND1").
 QString reportBase(const QFileInfo& report) {
     return report.suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0 ? report.completeBaseName()
-                                                                                    : report.fileName();
+                                                                                   : report.fileName();
 }
 
 // "its results "COND1.csv", its facts "COND1.facts"": each file by its name, or `none` where it is not there
@@ -157,9 +157,9 @@ QStringList appendedRunFilesThere(const QString& reportPath) {
     // one look at the folder: "<name> run <n>.csv", ".facts", ".journal" in any case, and the reports of those names
     const QFileInfo report(reportPath);
     const QDir folder = report.absoluteDir();
-    const QRegularExpression runFile(
-        QStringLiteral("^%1 run ([1-9]\\d*)\\.(csv|facts|journal|txt)$").arg(QRegularExpression::escape(reportBase(report))),
-        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression runFile(QStringLiteral("^%1 run ([1-9]\\d*)\\.(csv|facts|journal|txt)$")
+                                         .arg(QRegularExpression::escape(reportBase(report))),
+                                     QRegularExpression::CaseInsensitiveOption);
     QStringList runFiles, ownReports;
     for (const QString& name : folder.entryList(QDir::Files | QDir::System)) {
         const QRegularExpressionMatch m = runFile.match(name);
@@ -210,7 +210,8 @@ QString reportOwningRunFilesOf(const QString& reportPath) {
     const RunFileNames own = runFilesOf(reportPath);
     for (const QString& path : {own.results, own.facts, own.journal})
         if (there(path))
-            if (const QString report = reportOfAppendedRun(files::resolveNoCase(path)); !report.isEmpty()) return report;
+            if (const QString report = reportOfAppendedRun(files::resolveNoCase(path)); !report.isEmpty())
+                return report;
     return {};
 }
 

@@ -130,12 +130,12 @@ QString tableCalibrationText(const TableCalibration& c) {
     if (table.isEmpty()) return kNotStated;
     const bool made = !c.made.isEmpty();
     const QString fileDate = c.fileDate.isEmpty() ? kNotStated : c.fileDate;
-    QStringList parts{isAbortedTableName(table)
-                          ? QStringLiteral("%1, the table of an aborted calibration, file dated %2").arg(table, fileDate)
-                      : made || c.fileDate.isEmpty()
-                          ? QStringLiteral("%1 of %2").arg(table, made ? c.made : kNotStated)
-                          : QStringLiteral("%1, file dated %2 (when it was calibrated is not recorded)")
-                                .arg(table, c.fileDate)};
+    QStringList parts{
+        isAbortedTableName(table)
+            ? QStringLiteral("%1, the table of an aborted calibration, file dated %2").arg(table, fileDate)
+        : made || c.fileDate.isEmpty()
+            ? QStringLiteral("%1 of %2").arg(table, made ? c.made : kNotStated)
+            : QStringLiteral("%1, file dated %2 (when it was calibrated is not recorded)").arg(table, c.fileDate)};
     if (!c.uniformity.isEmpty()) parts << c.uniformity;
     if (!c.report.isEmpty())
         parts << (made ? QStringLiteral("its report ") : QStringLiteral("the newest calibration report of its name ")) +
@@ -144,8 +144,7 @@ QString tableCalibrationText(const TableCalibration& c) {
 }
 
 TableCalibration tableCalibrationOf(const TestFacts& f) {
-    return {f.calibrationTable, f.calibrationMade, f.calibrationFileDate, f.calibrationUniformity,
-            f.calibrationReport};
+    return {f.calibrationTable, f.calibrationMade, f.calibrationFileDate, f.calibrationUniformity, f.calibrationReport};
 }
 
 void setTableCalibration(TestFacts& f, const TableCalibration& c) {

@@ -25,7 +25,8 @@ TestEnd shortEnd(RunContext& ctx) {
 // How and where the calibration ended short, with the sweep as set and the part of it not calibrated.
 model::TestEnding shortEnding(RunContext& ctx, const TestEnd& how) {
     model::TestEnding ending;
-    ending.how = model::calibrationEndText(model::runEndLine(how, QStringLiteral("Calibration")), ctx.testSpans.front());
+    ending.how =
+        model::calibrationEndText(model::runEndLine(how, QStringLiteral("Calibration")), ctx.testSpans.front());
     ending.atMhz = frequencyAsSent(how.freqMhz);
     ending.untested = model::untestedText(ctx.testSpans, ctx.progress().pass(), *ending.atMhz, model::theResults());
     ending.calibration = true;

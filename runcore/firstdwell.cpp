@@ -10,8 +10,7 @@ driverlink::Outcome setUpFirstPoint(RunContext& ctx, const FirstPoint& point) {
     // a multi-scan row's first point comes after the last point of the row before, RF still on there
     if (link.rfIsOn() && ended(link.rfOff())) return driverlink::Outcome::RunEnded;
     // sent whole (resend): the link's memory of the last modulation is no word of what the generator holds
-    const driverlink::Outcome modulation =
-        point.modulation == StartModulation::Off ? link.modOff() : link.setModul(1);
+    const driverlink::Outcome modulation = point.modulation == StartModulation::Off ? link.modOff() : link.setModul(1);
     if (ended(modulation)) return driverlink::Outcome::RunEnded;
     // the frequency, then at once its level (the automotive one switching RF on after it) and RF on, so that
     // the levelling's first tick, a second after the frequency, finds the field on as before

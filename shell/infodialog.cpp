@@ -511,10 +511,11 @@ void InfoDialog::Done() {
     // a title whose files are another report's appended run's ("COND1 run 2"): its test would write over them
     if (const QString owner = model::reportOwningRunFilesOf(reportPathOf(textBox("tbTitle")->text()));
         !owner.isEmpty()) {
-        MsgBox(QStringLiteral("The title \"%1\" names the files of a run appended to the report \"%2\": a test under it "
-                              "would write over them.\r\nType another title.")
-                   .arg(textBox("tbTitle")->text(), QDir::toNativeSeparators(owner)),
-               vbOKOnly | vbExclamation);
+        MsgBox(
+            QStringLiteral("The title \"%1\" names the files of a run appended to the report \"%2\": a test under it "
+                           "would write over them.\r\nType another title.")
+                .arg(textBox("tbTitle")->text(), QDir::toNativeSeparators(owner)),
+            vbOKOnly | vbExclamation);
         return;
     }
     // the files of the title typed here, looked at as the START looked at those of the title typed before:

@@ -203,8 +203,7 @@ void TableFileEditor::save() {
     if (!model::acceptFileStem(QStringLiteral("Table"), stem)) return;
     // a table there is asked about when it is another file than the one chosen, and kept in History; the
     // table in use keeps its name unless it is written
-    if (model::saveEditedTable(file.path, file.chosenName, rules_.saveTableInUse) != model::EditorSave::Saved)
-        return;
+    if (model::saveEditedTable(file.path, file.chosenName, rules_.saveTableInUse) != model::EditorSave::Saved) return;
     model::TestSettings& s = settings();
     s.TableName.set(stem);
     if (auto* frame = w_.frame(QStringLiteral("frTable"), 1)) frame->setCaption(s.TableName.value());

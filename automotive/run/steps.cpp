@@ -124,8 +124,10 @@ bool RunSteps::findMatchingTable() {
     const bool found = model::AutoFindMatchingTable(ctx_.settings(), g.AutoTableData, g.TableExt, g.TestMethod,
                                                     ctx_.display().MethodOption);
     w_.unsetCursor();
-    if (!found) run_.endRun();
-    else run_.state().TableLimit = model::limitOfTable(g.AutoTableData.LimitName.value(), g.LimitData);
+    if (!found)
+        run_.endRun();
+    else
+        run_.state().TableLimit = model::limitOfTable(g.AutoTableData.LimitName.value(), g.LimitData);
     return found;
 }
 

@@ -81,10 +81,10 @@ void BciSweep::AutoStartSweep() {
     if (closedLoopTest)
         g.TableIndex =
             model::AutoTableIndexOf(g.AutoTableData, model::AutoTableFreqAt(g.AutoTableData, s.StartFreq)) + 1;
-    runcore::FirstPoint first{.levelDbm = g.CurLevel,
-                              .modulation = closedLoopTest ? runcore::StartModulation::Off
-                                                           : runcore::StartModulation::Settings,
-                              .tableRun = true};
+    runcore::FirstPoint first{
+        .levelDbm = g.CurLevel,
+        .modulation = closedLoopTest ? runcore::StartModulation::Off : runcore::StartModulation::Settings,
+        .tableRun = true};
     if (!(steps.calibrating() && isSet(s.CWOn))) first.freqMhz = g.CurFreq;
     if (runcore::ended(runcore::setUpFirstPoint(ctx_, first))) return;
 
@@ -143,7 +143,8 @@ void BciSweep::holdCwPoint() {
     }
     g.CurLevel = steps.nextLevelAt(k);
     // no dwell steps on while the CW point is set up
-    if (runcore::ended(runcore::setUpFirstPoint(ctx_, {st_.CwFreq, g.CurLevel, runcore::StartModulation::Settings, true})))
+    if (runcore::ended(
+            runcore::setUpFirstPoint(ctx_, {st_.CwFreq, g.CurLevel, runcore::StartModulation::Settings, true})))
         return;
     ctx_.holdsCw = true;
     runcore::beginFirstStep(ctx_, run_.isTableLevelRun());

@@ -436,10 +436,12 @@ TEST_F(model_ResultsFile, IsWrittenWholeBesideTheReport) {
 
 // A test's title names its report's files in "Reports": the report, its PDF, results and facts, and the
 // results and facts of the runs appended to the report ("<title> run 999.facts" the longest), each written
-// whole under a temporary name 12 bytes longer. The title is taken exactly when every one of those names is
-// a name the file system takes (255 bytes, a letter with an accent 2 of them): the longest title taken
-// writes all of them in a real folder, the shortest refused does not, and the refusal names the most.
-TEST_F(model_ResultsFile, ATitleIsTakenExactlyWhenItsFilesCanBeWritten) {
+// whole under a temporary name 12 bytes longer. The title is taken exactly when every one of those names
+// leaves its temporary's whole name one the file system takes (255 bytes, a letter with an accent 2 of
+// them), as every earlier version's titles did: the longest title taken writes all of them in a real
+// folder, the shortest refused leaves one no room, and the refusal names the most. (A longer title an
+// earlier version took is written all the same, through temporaries of shorter names.)
+TEST_F(model_ResultsFile, ATitleIsTakenExactlyWhenItsFilesLeaveRoomForTheirTemporaries) {
     QDir(dir_.path()).mkpath("Reports");
     struct Case {
         const char* name;
@@ -467,12 +469,10 @@ TEST_F(model_ResultsFile, ATitleIsTakenExactlyWhenItsFilesCanBeWritten) {
         EXPECT_TRUE(why->contains(QStringLiteral("at most %1 bytes").arg(c.mostBytes))) << why->toStdString();
         EXPECT_TRUE(why->contains(QStringLiteral("takes %1 bytes").arg(QFile::encodeName(tooLong).size())))
             << why->toStdString();
-        bool oneFails = false;
-        for (const QString& name : reportFileNames(tooLong) + appendedRunFileNames(tooLong, kMostAppendedRuns)) {
-            files::FileError err;
-            oneFails = oneFails || !files::writeFileWhole(path("Reports/") + name, "x", &err);
-        }
-        EXPECT_TRUE(oneFails) << "every file of a refused title could be written";
+        bool oneLeavesNoRoom = false;
+        for (const QString& name : reportFileNames(tooLong) + appendedRunFileNames(tooLong, kMostAppendedRuns))
+            oneLeavesNoRoom = oneLeavesNoRoom || !files::nameFitsWholeWrite(name);
+        EXPECT_TRUE(oneLeavesNoRoom) << "every file of a refused title leaves room for its temporary";
     }
 }
 

@@ -237,7 +237,7 @@ TEST(model_CalReport, AReportIsATablesOnlyUnderItsExactName) {
     };
     const Case cases[] = {
         {"Cal 02_12_2026 10_00_00.WHL", "Cal", true},
-        {"cal 2026-12-02 10_00_00.whl", "cal", true},  // its ending in either case
+        {"cal 2026-12-02 10_00_00.whl", "cal", true},   // its ending in either case
         {"CAL 2026-12-02 10_00_00.WHL", "cal", false},  // the table "CAL"'s, beside "cal"
         {"Cal A 02_12_2026 10_00_00.WHL", "Cal", false},
         {"Cal A 02_12_2026 10_00_00.WHL", "Cal A", true},

@@ -242,8 +242,8 @@ FileError fileErrorFromErrno(int errnoValue) {
         case EIO: return makeFileError(ErrDeviceIO);
         case ENAMETOOLONG: {
             FileError e = makeFileError(ErrPathFileAccess);
-            e.description += QStringLiteral(": the file's name is longer than the file system takes (%1 bytes)")
-                                 .arg(MostNameBytes);
+            e.description +=
+                QStringLiteral(": the file's name is longer than the file system takes (%1 bytes)").arg(MostNameBytes);
             return e;
         }
         default: return makeFileError(ErrPathFileAccess);

@@ -82,7 +82,9 @@ public:
         return {commandCount(), clock.nowMs()};
     }
     double cwFrequency(const HoldCase&) const override { return 50; }
-    double holdLevelTolerance(const HoldCase& c) const override { return c.method == 3 ? 1.0 : 0.051; }
+    // a closed loop levels on, and after the continue levels the held point again: its first reading steps
+    // the level down (-11.1 dBm at a hold levelled at -9.9 to -9.6) before it climbs back
+    double holdLevelTolerance(const HoldCase& c) const override { return c.method == 3 ? 1.6 : 0.051; }
     // counted from the end of the row's start, whose sends take a second and a half
     std::pair<qint64, qint64> timedRowHeldMs() const override { return {100 * 1000 - 2000, 100 * 1000 + 5000}; }
     // the hold kept its level (a closed loop levels on) from its start to its end

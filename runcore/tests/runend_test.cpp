@@ -48,7 +48,7 @@ constexpr const char* kSaveSweep = "Would you like to save this sweep?";
 const EndCase kEnds[] = {
     // application   run kind              how it ends                 first box of the end    table made         size  also shown              last box         break MHz
     {App::Radiated,   RunKind::Calibration, End::Finished,              "Test Finished",        "MATRIX.FAC",      -1,   "",                     "",              0},
-    {App::Radiated,   RunKind::Calibration, End::AbortedAfterRfInPause, "Sure you want ",       "MATRIX.FAC",      3503, "",                     "",              0},
+    {App::Radiated,   RunKind::Calibration, End::AbortedAfterRfInPause, "Sure you want ",       "MATRIX_Aborted.FAC", 3503, "",                     "",              0},
     {App::Radiated,   RunKind::Test,        End::ExitAtBreakPoint,      "Look at the EUT",      "",                -1,   "",                     "",              90},
     {App::Conducted,  RunKind::Calibration, End::Finished,              "Calibration Finished", "tabc_10.FCT",     -1,   "",                     "",              0},
     {App::Conducted,  RunKind::Test,        End::ExitAtBreakPoint,      "change the clamp",     "",                -1,   "",                     "",              20},

@@ -185,9 +185,7 @@ TEST_P(EndedEarly, ReportEndsSayingHowAndWhereResultsHoldEveryPointTitlesLoseThe
         b.boxes().whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
         // a radiated calibration keeps its resume vector (no table made of it); the conducted and automotive
         // keep the "_Aborted" table the operator asks for
-        b.boxes()
-            .whenText(QStringLiteral("Make a table anyway?"))
-            .answer(c.app == App::Radiated ? vbCancel : vbOK);
+        b.boxes().whenText(QStringLiteral("Make a table anyway?")).answer(c.app == App::Radiated ? vbCancel : vbOK);
         b.abortByOperator(c.kind);
     } else {
         ASSERT_TRUE(

@@ -878,7 +878,8 @@ TEST_F(InfoTest, shell_TheCalibrationUsedNamesTheTablesOwnReportOrNone) {
         const char* notStated;
     };
     const Case cases[] = {
-        {"cal4", "Calibration used cal4.FAC, file dated 2026-12-16 07:00 (when it was calibrated is not recorded) Operator",
+        {"cal4",
+         "Calibration used cal4.FAC, file dated 2026-12-16 07:00 (when it was calibrated is not recorded) Operator",
          "CAL4 12_15_2026"},
         {"Cal-1",
          "Calibration used Cal-1.FAC, file dated 2026-12-16 07:00 (when it was calibrated is not recorded) Operator",
@@ -937,10 +938,14 @@ TEST_F(InfoTest, shell_AMultiScanTestsPdfNamesItsRowsTables) {
         const char* stated;
     };
     const Case cases[] = {
-        {App::Conducted, 1, {"tabc_10", "tabc_10", ""},
+        {App::Conducted,
+         1,
+         {"tabc_10", "tabc_10", ""},
          "Calibration used row 1: tabc_10.FCT of 2026-12-14 10:05; its report tabc_10 12_14_2026 10_05_00.WHL. row 2: "
          "tabc_10.FCT of 2026-12-14 10:05; its report tabc_10 12_14_2026 10_05_00.WHL. row 3: not stated Operator"},
-        {App::Radiated, -1, {"CAL4"},
+        {App::Radiated,
+         -1,
+         {"CAL4"},
          "Calibration used row 1: CAL4.FAC of 2026-12-15 08:17; its report CAL4 12_15_2026 08_17_03.WHL Operator"},
         {App::Radiated, 0, {"CAL4"}, "Calibration used none (levelled in closed loop) Operator"},
     };
@@ -990,15 +995,16 @@ TEST_F(InfoTest, shell_AReportWithoutFactsStatesTheTablesItsTextNames) {
         {"OLD3",
          "\tMulti scan setting 1\r\n\t\tCalibration Table name: TABC_10\r\n\tMulti scan setting "
          "2\r\n\t\tCalibration Table name: CAL4\r\n",
-         nullptr, "Calibration used TABC_10, CAL4, as the report names them (its calibration is not recorded) Operator"},
+         nullptr,
+         "Calibration used TABC_10, CAL4, as the report names them (its calibration is not recorded) Operator"},
         {"OLD4", "", nullptr, "Calibration used not stated Operator"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         const QString report = path(QStringLiteral("Reports/%1.txt").arg(QLatin1String(c.title)));
         writeFile(report, QByteArray("IEC 61000-4-3") + model::kReportHeaderMark.toLatin1() +
-                              " \r\n\r\nDate: 12/01/2026\r\nTime: 10:00:00\r\n\r\nTest settings:\r\n" +
-                              c.tableLines + "\r\n");
+                              " \r\n\r\nDate: 12/01/2026\r\nTime: 10:00:00\r\n\r\nTest settings:\r\n" + c.tableLines +
+                              "\r\n");
         if (c.facts) writeFile(model::testFactsPath(report), c.facts);
         const QString pdf = savePdfReportOf(report);
         ASSERT_FALSE(pdf.isEmpty());

@@ -101,7 +101,8 @@ TEST_P(FirstPoint, ItsFrequencyLevelAndModulationAreSetBeforeRfOn) {
         << describe(whole.modulation) << ": " << commands.join(", ").toStdString();
 
     // whatever the generator held before: off, or another modulation than the test's
-    const Modulation earlier[] = {{false, 1, 80}, {true, whole.modulation.type == 1 ? 2 : 1, whole.modulation.depth == 80 ? 50 : 80}};
+    const Modulation earlier[] = {{false, 1, 80},
+                                  {true, whole.modulation.type == 1 ? 2 : 1, whole.modulation.depth == 80 ? 50 : 80}};
     for (const Modulation& before : earlier) {
         Replay g{before};
         for (int i = 0; i < commands.size(); ++i) {

@@ -315,7 +315,7 @@ TEST_F(RunControls, TableNameDialogAndTheDataOrChartView) {
     EXPECT_EQ(save.text, "Save FILE TABLE as");
     EXPECT_EQ(save.filter, "Table Files (*.Fac)|*.Fac");
     EXPECT_EQ(save.flags, 8194);
-    EXPECT_EQ(save.defaultText, "CALX  .Fac");    // the name as the box held it
+    EXPECT_EQ(save.defaultText, "CALX.Fac");      // the name as the calibration's start takes it
     dialogs.queueFile(QStringLiteral("CALNEW"));  // the first 8 characters of the name in use
     click(QStringLiteral("cmdMakeFile"));
     EXPECT_EQ(count(QStringLiteral("Files cannot have the same name")), 1);

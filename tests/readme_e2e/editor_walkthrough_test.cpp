@@ -155,7 +155,9 @@ TEST_F(EditorWalkthrough, AReportWithTheLongestTitleIsSavedAndMadeAPdf) {
     EXPECT_EQ(boxes.shown(QStringLiteral("The PDF report is saved as ") + path(pdf)), 1) << boxes.all().toStdString();
     EXPECT_GT(sizeOf(pdf), 0);
     EXPECT_TRUE(boxes.unnamed().isEmpty()) << boxes.unnamed().join(" | ").toStdString();
-    EXPECT_TRUE(QDir(path(QStringLiteral("Reports"))).entryList({QStringLiteral(".*.tmp-*")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(path(QStringLiteral("Reports")))
+                    .entryList({QStringLiteral(".*.tmp-*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
     ASSERT_TRUE(chooseMenu(*editor, QStringLiteral("File"), QStringLiteral("Exit")));
     settle();
 }

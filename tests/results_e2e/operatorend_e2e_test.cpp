@@ -103,8 +103,7 @@ TEST_P(OperatorEnds, ClosesItsFilesSayingSoAndTheNextStartFindsNothing) {
         ASSERT_TRUE(b.runToPoint(2)) << boxes();
         ASSERT_FALSE(b.idle()) << boxes();
     }
-    if (e.way == Way::AbortTableCancelled)
-        b.boxes().whenText(QStringLiteral("Make a table anyway?")).answer(vbCancel);
+    if (e.way == Way::AbortTableCancelled) b.boxes().whenText(QStringLiteral("Make a table anyway?")).answer(vbCancel);
     if (e.way == Way::WindowClosed) {
         ASSERT_TRUE(b.closeWindow()) << boxes();
     } else {

@@ -21,8 +21,8 @@ namespace tarvo::tablebench {
 
 // The level words of the application's table at `from` (tenths of a dBm), seen and changed by `change`, then
 // written to `to` when one is given; false when it cannot be read or written.
-inline bool throughTableWords(model::App app, const QString& from,
-                              const std::function<void(std::span<qint16>)>& change, const QString& to = {}) {
+inline bool throughTableWords(model::App app, const QString& from, const std::function<void(std::span<qint16>)>& change,
+                              const QString& to = {}) {
     auto use = [&](auto& table, auto& words, bool read, auto save) {
         if (!read) return false;
         change(words);

@@ -89,8 +89,7 @@ protected:
             case Door::PlanStepFile: {
                 // the plan's START: its own answers, the step's table chosen in START's table dialog
                 shell::PlanDialogs plan(false, false);
-                plan.beginStart(
-                    {QString(), GetParam().door == Door::PlanStepName ? kept : doubled.fileName(), app()});
+                plan.beginStart({QString(), GetParam().door == Door::PlanStepName ? kept : doubled.fileName(), app()});
                 if (app() == App::Conducted) {
                     startConductedStep(doubled);
                 } else {
@@ -130,9 +129,8 @@ protected:
                 ASSERT_EQ(model::SaveDisplaySetting(windows::displayFileNamedIn(older), shell::displayOf(app())), 0);
                 b.boxes().queueFile(file);
                 const bool conducted = app() == App::Conducted;
-                forms::Control* open = b.form().findOptional(conducted ? QStringLiteral("mnuOpen")
-                                                                       : QStringLiteral("mnuFileChilds"),
-                                                             conducted ? -1 : 0);
+                forms::Control* open = b.form().findOptional(
+                    conducted ? QStringLiteral("mnuOpen") : QStringLiteral("mnuFileChilds"), conducted ? -1 : 0);
                 ASSERT_NE(open, nullptr);
                 open->fire(Event::Click);
                 b.begin(RunKind::Test);
@@ -193,7 +191,8 @@ TEST_P(DoubledExtension, IsTheTableTheTestRunsOnOrBesideItsSingleTwinIsRefusedNa
         const QStringList told = b.messages().mid(from).filter(kTwoFiles);
         ASSERT_EQ(told.size(), 1) << boxes(from);
         for (const QString& file : {single.fileName(), doubled.fileName()})
-            EXPECT_TRUE(told.front().contains(QLatin1Char('"') + file + QLatin1Char('"'))) << told.front().toStdString();
+            EXPECT_TRUE(told.front().contains(QLatin1Char('"') + file + QLatin1Char('"')))
+                << told.front().toStdString();
         EXPECT_FALSE(rfOnSince(sent)) << "levels sent: " << levelsSent(b.testBench().simulatorCommands(), sent).size();
         EXPECT_TRUE(b.idle());
     }

@@ -208,8 +208,8 @@ TEST_P(KilledReTest, KeepsTheKilledRunsOwnPoints) {
                 .arg(measured.points().size());
         const QString told = startAgain(keptLine, journal);
         // a run appended to the report keeps its points in the results its header names
-        const QStringList kept = c.startsAnew ? named(own + QStringLiteral(" partial results *.csv"))
-                                              : named(own + QStringLiteral(".csv"));
+        const QStringList kept =
+            c.startsAnew ? named(own + QStringLiteral(" partial results *.csv")) : named(own + QStringLiteral(".csv"));
         ASSERT_EQ(kept.size(), 1) << told.toStdString();
         EXPECT_EQ(named(QStringLiteral("* partial results *")), c.startsAnew ? kept : QStringList())
             << "the run's points kept twice";

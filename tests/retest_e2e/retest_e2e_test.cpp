@@ -283,8 +283,9 @@ TEST_P(AppendedRunNames, TheRunAppendedToAReportStartedAnewIsItsRunTwo) {
     EXPECT_EQ(read.points(), appended);
     for (const QString& file : filesNamedIn(report)) EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
     // the old report's run 2, kept aside as it was
-    const QStringList aside = QDir(QFileInfo(report).absolutePath())
-                                  .entryList({title + QStringLiteral(" run 2 of a report started anew *")}, QDir::Files);
+    const QStringList aside =
+        QDir(QFileInfo(report).absolutePath())
+            .entryList({title + QStringLiteral(" run 2 of a report started anew *")}, QDir::Files);
     ASSERT_EQ(aside.size(), 2) << aside.join(QStringLiteral(", ")).toStdString();
     for (const QString& file : aside) {
         if (file.endsWith(QStringLiteral(".csv"))) {

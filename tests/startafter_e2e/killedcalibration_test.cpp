@@ -316,12 +316,9 @@ TEST_P(ClosedCalibration, TheDefaultSettingsFileKeepsTheLabsSettings) {
 }
 
 const ClosedCase kClosed[] = {
-    {"RadiatedBeforeItsFirstPoint", App::Radiated, 0, false},
-    {"RadiatedMidSweep", App::Radiated, 3, false},
-    {"ConductedBeforeItsFirstPoint", App::Conducted, 0, false},
-    {"ConductedMidSweep", App::Conducted, 3, true},
-    {"AutomotiveBeforeItsFirstPoint", App::Automotive, 0, false},
-    {"AutomotiveMidSweep", App::Automotive, 3, true},
+    {"RadiatedBeforeItsFirstPoint", App::Radiated, 0, false},     {"RadiatedMidSweep", App::Radiated, 3, false},
+    {"ConductedBeforeItsFirstPoint", App::Conducted, 0, false},   {"ConductedMidSweep", App::Conducted, 3, true},
+    {"AutomotiveBeforeItsFirstPoint", App::Automotive, 0, false}, {"AutomotiveMidSweep", App::Automotive, 3, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, ClosedCalibration, ::testing::ValuesIn(kClosed),

@@ -416,7 +416,7 @@ TEST_F(files_Io, AFileThatCannotBeWrittenIsFoundBeforeItIsWritten) {
         const char* name;
         std::optional<Kind> folder;  // none: the test's own folder
         QString file;
-        int number;  // 0: it can be written
+        int number;              // 0: it can be written
         bool leavesRoom = true;  // room for the temporary's whole name (nameFitsWholeWrite)
     };
     const Case cases[] = {
