@@ -10,6 +10,10 @@
 // when "Are You Sure you want to EXIT ?" is asked and nothing of the run goes on while it is open; Cancel
 // leaves the run paused with RF off; OK ends it sending nothing but RF and modulation off.
 //
+// Abort Test answered OK in a plain test (no EUT monitoring, no threshold search), running or paused by the
+// operator's Pause: from "Sure you want to FINISH?" on, every command the generator gets leaves the field
+// off (no RF on, no frequency, no level: the paused run is not continued to end it), and RF ends off.
+//
 // A run ends once: a driver's failure reported once the drivers were told "EXIT" during the end of an
 // aborted calibration starts no second end (no box, no second "Make a table anyway?", one End).
 #include "driverlink/driverlink.h"
@@ -211,6 +215,58 @@ std::vector<ExitAsked> exitCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ExitAskedMidRun, ::testing::ValuesIn(exitCases()), exitName);
+
+// ---- Abort Test answered OK -----------------------------------------------------------------------------------
+
+struct AbortAsked {
+    model::App app;
+    bool pausedFirst;  // the operator's Pause before the abort (else asked while the test runs)
+};
+
+std::string abortName(const ::testing::TestParamInfo<AbortAsked>& info) {
+    return std::string(runbenches::appName(info.param.app)) + (info.param.pausedFirst ? "Paused" : "Running");
+}
+void PrintTo(const AbortAsked& a, std::ostream* os) { *os << abortName({a, 0}); }
+
+class TestAbortedMidRun : public runbenches::WholeRunCases<AbortAsked> {};
+
+TEST_P(TestAbortedMidRun, SendsNothingButRfOffFromTheQuestionOn) {
+    const AbortAsked& a = GetParam();
+    RunBench& b = *bench_;
+    ASSERT_TRUE(b.open(RunKind::Test));
+    ASSERT_TRUE(b.begin(RunKind::Test));
+    ASSERT_TRUE(b.runToPoint(2));
+    ASSERT_FALSE(b.idle());
+    ASSERT_FALSE(b.rfNeverOn()) << "the test gave no field before its abort";
+    if (a.pausedFirst) ASSERT_TRUE(b.pauseByOperator(RunKind::Test));
+    qsizetype atQuestion = -1;
+    bool rfOffWhenAsked = false;
+    b.boxes().whenText(QStringLiteral("to FINISH?")).answer(vbOK).whileOpen([&] {
+        atQuestion = b.testBench().simulatorCommands().size();
+        rfOffWhenAsked = !b.testBench().generatorState()->rfOn;
+    });
+    b.abortByOperator(RunKind::Test);  // Abort Test
+    ASSERT_GE(atQuestion, 0) << "the finish was not asked";
+    ASSERT_TRUE(b.runToRest() && b.idle()) << b.messages().join(QStringLiteral(" | ")).toStdString();
+    // a while after the end: nothing of the run falls due later
+    const qint64 until = b.nowMs() + 20000;
+    b.runUntil([&] { return b.nowMs() >= until; }, 30000);
+    EXPECT_TRUE(rfOffWhenAsked) << "RF on while the finish was asked";
+    // every command from the question on: nothing that gives the field, RF off at the generator
+    const QStringList sent = b.testBench().simulatorCommands().mid(atQuestion);
+    EXPECT_EQ(givingField(sent), QStringList()) << sent.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(b.testBench().generatorState()->rfOn);
+    EXPECT_TRUE(b.rfOffAtGenerator());
+}
+
+std::vector<AbortAsked> abortCases() {
+    std::vector<AbortAsked> out;
+    for (model::App app : {model::App::Radiated, model::App::Conducted, model::App::Automotive})
+        for (bool pausedFirst : {false, true}) out.push_back({app, pausedFirst});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TestAbortedMidRun, ::testing::ValuesIn(abortCases()), abortName);
 
 // ---- a driver's failure during the end --------------------------------------------------------------------------
 

@@ -92,6 +92,8 @@ public:
     // The operator continues a paused run from the run's own Continue button (a test's event log, when
     // open, left first).
     virtual void continueRun(RunKind kind) = 0;
+    // The operator pauses the run from the run's own Pause button; true once the run is paused.
+    virtual bool pauseByOperator(RunKind kind) = 0;
     // A calibration measures the point before its last (of its last position): the generator's next
     // frequency is its last.
     virtual bool lastPointNext() = 0;
@@ -180,6 +182,16 @@ public:
         this->form().textBox(QStringLiteral("tbStartDelay"))->setText(QString::number(seconds));
     }
 
+    bool pauseByOperator(RunKind kind) override {
+        forms::Control* button =
+            this->form().find(kind == RunKind::Test ? QStringLiteral("cmdPause") : QStringLiteral("cmdMakePause"));
+        if (!button) {
+            ADD_FAILURE() << "no Pause button";
+            return false;
+        }
+        button->fire(Event::Click);
+        return this->runUntil([this] { return paused() || idle(); }) && paused();
+    }
     void continueRun(RunKind kind) override {
         shell::EventLogWindow* log = shell::existingLogUi();
         if (kind == RunKind::Test && log && log->isVisible()) leaveEventLog(*log);
