@@ -4,6 +4,7 @@
 #include "model/reportnumber.h"
 #include "model/reportruns.h"
 #include "model/results.h"
+#include "model/runjournal.h"
 #include "model/testfacts.h"
 #include "platform/files/filelock.h"
 #include "platform/files/programfolder.h"
@@ -387,11 +388,17 @@ ResultTime lastEntryTime(const RunResults& results) {
 // The journal of a test its program left after its report's header, before its results began (in its start
 // delay, while its generator was linked): its report closed as a run's that ended before its first point, its
 // range as set not tested, at the time the journal was written; then the journal goes.
+// A test the unattended plan gave up (`givenUpWhy`: why its run did not start) is closed as said of it, now.
 QString closeTestStoppedBeforeItsResults(const QFileInfo& journal, const QString& reportPath,
-                                         const std::vector<TestSpan>& range) {
+                                         const std::vector<TestSpan>& range, const QString& givenUpWhy = {}) {
     RunResults nothing;
-    const TestEnding ending = closeResultsOfProgramEnded(nothing, range, QString());
-    const QString report = closeReportOfProgramEnded(reportPath, ending, {journal.lastModified(), 0});
+    TestEnding ending = closeResultsOfProgramEnded(nothing, range, QString());
+    ResultTime at{journal.lastModified(), 0};
+    if (!givenUpWhy.isEmpty()) {
+        ending.how = givenUpBeforeFirstPointLine(givenUpWhy);
+        at.time = QDateTime::currentDateTime();
+    }
+    const QString report = closeReportOfProgramEnded(reportPath, ending, at);
     files::removeFile(journal.filePath());
     const QString line = QStringLiteral(
                              "removed %1, the results journal of the run \"%2\" that stopped before its first point, "
@@ -508,6 +515,19 @@ KeptAside keepAside(const QStringList& paths, const QString& what) {
 
 // a run about to begin a journal of its name has begun its report anew: that report is its own
 QString keepStoppedRunJournal(const QString& journalPath) { return keepJournal(journalPath, {}, false); }
+
+QString closeRunGivenUp(const QString& reportPath, const QString& why) {
+    const QString journalPath = resultsJournalPath(reportPath);
+    runJournal().letGo(journalPath);
+    const QFileInfo info(journalPath);
+    if (!info.isFile() || info.isSymLink() || files::heldByAppend(journalPath)) return {};
+    const std::optional<QByteArray> bytes = files::readFileWhole(journalPath);
+    RunResults results;
+    JournalStatements said;
+    // a run that recorded anything began: its journal is kept as any run's stopped short
+    if (!bytes || parseResultsJournal(*bytes, results, &said) || reportOfJournal(info).isEmpty()) return {};
+    return closeTestStoppedBeforeItsResults(info, reportOfJournal(info), said.range, why);
+}
 
 QStringList keepRunsStoppedShort(const QString& folder) {
     QStringList lines;

@@ -144,5 +144,12 @@ inline const QString kEarlierAttempt = QStringLiteral("earlier attempt");
 QStringList keepRunsStoppedShort(const QString& folder);
 // The same for the one journal at `journalPath`; empty when there is none (or a run appends to it now).
 QString keepStoppedRunJournal(const QString& journalPath);
+// A test whose START opened its report (its header written, its journal begun) but whose run did not start, given
+// up by the unattended plan: its report closed at once as a run stopped before its first point, saying that the
+// plan gave it up before its first point and why (model::givenUpBeforeFirstPointLine; its range as set not
+// tested), then its journal goes (the run's journal let go first), so that no start finds it left open. What
+// was done, in one line (as keepRunsStoppedShort tells it); empty when nothing of it was left open (no journal,
+// or the run recorded something: that is kept as any run's stopped short).
+QString closeRunGivenUp(const QString& reportPath, const QString& why);
 
 }  // namespace tarvo::model

@@ -2,6 +2,8 @@
 
 #include "model/filestowrite.h"
 
+#include <QFileInfo>
+
 #include <cstdio>
 #include <utility>
 
@@ -47,6 +49,12 @@ void RunJournal::beginWithHeader(const QString& path, const std::vector<TestSpan
 
 void RunJournal::takeBack() {
     file_.closeAndRemove();
+    reset({}, {});
+}
+
+void RunJournal::letGo(const QString& path) {
+    if (path_.isEmpty() || QFileInfo(path_).absoluteFilePath() != QFileInfo(path).absoluteFilePath()) return;
+    file_.close();
     reset({}, {});
 }
 

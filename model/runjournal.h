@@ -34,6 +34,10 @@ public:
     void beginWithHeader(const QString& path, const std::vector<TestSpan>& spans);
     // The header is taken back (the test never switched RF on): the journal goes with it.
     void takeBack();
+    // The run the journal at `path` is of was given up before its first point: the journal is no longer held
+    // (it stays on the disk, as it is, for whoever closes that run: model::closeRunGivenUp); no other journal is
+    // let go.
+    void letGo(const QString& path);
     // The run's results begin (theResults() begun): from now on each entry goes into the journal at `path`, after
     // the run's range as it takes it (`spans`). A journal the header began there goes on, the statement the
     // results begin with written at once; else one opens once the results hold more than that statement (a

@@ -112,6 +112,10 @@ QString programEndedReason(const QString& keptAs, bool measured) {
     return endedReason(keptAsPartialResults(keptAs), measured);
 }
 
+QString givenUpBeforeFirstPointLine(const QString& why) {
+    return QStringLiteral("Test given up by the unattended plan before its first point: ") + why.simplified();
+}
+
 QString reportEndBlock(const QDateTime& endedAt, float elapsedSeconds, const QStringList& howEnded, bool blankFirst) {
     QString block = blankFirst ? QStringLiteral(" ") + kCrLf : QString();
     block += kEndTestMark + endedAt.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" - Elapsed Time: ") +

@@ -54,6 +54,9 @@ QString runEndLine(const TestEnd& end, const QString& run);
 // that measured no point (`measured` false), that it ended before its first point, and where what it recorded
 // is kept when anything is (`keptAs` empty: nowhere).
 QString programEndedReason(const QString& keptAs, bool measured = true);
+// The line of how a test ended that the unattended plan gave up before its first point, its run not started:
+// "Test given up by the unattended plan before its first point: <why>" (why on one line).
+QString givenUpBeforeFirstPointLine(const QString& why);
 
 // The end block of a test's report: "End Test - Time: 12:34:56 - Elapsed Time: 0:02:05" (the moment it ended,
 // and the run's time then), the lines of how it ended when it did not run to its end, and the closing rule;

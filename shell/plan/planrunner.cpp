@@ -334,6 +334,11 @@ void PlanRunner::startStep() {
     tell(progressText() + QStringLiteral(": starts"));
     QString why;
     if (!openStepWindow(step, why) || !startRun(step, why)) {
+        // a START that opened the step's report leaves it closed as given up, nothing open for the next start
+        if (const QString closed =
+                model::closeRunGivenUp(model::reportPathOf(model::stepReportTitle(plan_, step)), why);
+            !closed.isEmpty())
+            tell(QStringLiteral("step %1: %2").arg(current_ + 1).arg(closed));
         stepFailed(why);
         return;
     }

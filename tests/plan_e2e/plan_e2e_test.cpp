@@ -9,6 +9,8 @@
 #include "driverlink/replies.h"
 #include "model/eutmonitoring.h"
 #include "model/results.h"
+#include "model/runjournal.h"
+#include "model/testending.h"
 #include "model/testfacts.h"
 #include "model/testplan.h"
 #include "platform/files/fileio.h"
@@ -392,6 +394,34 @@ TEST_F(PlanRuns, AStepWhoseStartFailedOnASilentGeneratorIsToldByTheFaultItsBoxSh
         << step.why.toStdString();
     EXPECT_FALSE(step.why.contains(QStringLiteral("Test Finished"))) << step.why.toStdString();
     EXPECT_EQ(runner->exitStatus(), shell::PlanFailed);
+}
+
+// A step whose START opened its report (the test information's Done wrote its header and began its journal)
+// and whose run then did not start (here its window's scan never begins after Done) is given up by the plan
+// with its files saying so: its report closed at once as given up before its first point, and why; its journal
+// gone, so that the next start finds nothing left open (never "the program ended before its first point").
+TEST_F(PlanRuns, AStepGivenUpAfterItsStartOpenedItsReportIsClosedSayingWhyAndTheNextStartFindsNothingOpen) {
+    const QString s = stepSettings(QStringLiteral("Short"), 80, 81);
+    window->registerMethod(QStringLiteral("EseguiScansione"), [](const QVariantList&) { return QVariant(); });
+    const TestPlan p =
+        planOf({{model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("a"), {}}});
+    startPlan(p, true, QStringLiteral("given up"));
+    ASSERT_TRUE(runPlanToEnd());
+    const model::StepProgress& step = runner->state().steps[0];
+    ASSERT_EQ(step.state, StepState::Failed);
+    EXPECT_TRUE(step.why.startsWith(QStringLiteral("The run did not start"))) << step.why.toStdString();
+    const QString r = report(p, 0);
+    EXPECT_FALSE(QFileInfo::exists(model::resultsJournalPath(r)));
+    model::runJournal().letGo(model::resultsJournalPath(r));  // as the program's end lets go of what it held
+    EXPECT_EQ(model::keepRunsStoppedShort(path(QStringLiteral("Reports"))), QStringList());
+    const std::optional<QByteArray> text = files::readFileWhole(r);
+    ASSERT_TRUE(text) << "the step's report was not kept";
+    const model::ReportEnd end = model::reportEndOf(QString::fromLatin1(*text));
+    EXPECT_TRUE(end.ended) << text->constData();
+    EXPECT_EQ(end.how, QStringLiteral("Test given up by the unattended plan before its first point: ") + step.why)
+        << text->constData();
+    EXPECT_EQ(end.untested, QStringLiteral("80.000 MHz to 81.000 MHz")) << text->constData();
+    EXPECT_FALSE(text->contains("killed, crashed or its power cut")) << text->constData();
 }
 
 // The START's modulation question reads the modulation each multi-scan row runs with, never the single
