@@ -133,6 +133,17 @@ protected:
         return !bench_->testBench().simulatorCommands().mid(commands).filter(QStringLiteral("#SRFO ON")).isEmpty();
     }
     std::string boxes(int from = 0) const { return bench_->messages().mid(from).join(" | ").toStdString(); }
+    // Every point of the test just run went out at `levels` of its frequency, the levels of table `which`.
+    void expectTestRanOn(const TableLevels& levels, const char* which) const {
+        model::RunResults results;
+        const QString report = files::programPath(bench_->writtenFile(RunKind::Test));
+        ASSERT_TRUE(model::readResultsFile(model::fileBesideReport(report, QStringLiteral("csv")), results)) << boxes();
+        ASSERT_FALSE(results.points().empty());
+        for (const model::ResultPoint& p : results.points()) {
+            ASSERT_FALSE(std::isnan(levels(p.freq))) << p.freq << " MHz: " << which << " has no level there";
+            EXPECT_NEAR(p.level, levels(p.freq), 0.05) << p.freq << " MHz: " << which << "'s level";
+        }
+    }
 
     std::unique_ptr<RunBench> bench_;
 };
@@ -376,14 +387,7 @@ TEST_P(ANameTypedForACalibration, LeavesTheLabsTableInUseWhenTheCalibrationIsAbo
     EXPECT_EQ(told.filter(QStringLiteral("Selected Calibration Table is \"LAB\"")).size(), 1) << boxes(from);
     EXPECT_EQ(told.filter(QStringLiteral("TABLE cannot be loaded")).size(), 0) << boxes(from);
     ASSERT_TRUE(b.runToRest() && b.idle()) << boxes(from);
-    model::RunResults results;
-    const QString report = files::programPath(b.writtenFile(RunKind::Test));
-    ASSERT_TRUE(model::readResultsFile(model::fileBesideReport(report, QStringLiteral("csv")), results)) << boxes();
-    ASSERT_FALSE(results.points().empty());
-    for (const model::ResultPoint& p : results.points()) {
-        ASSERT_FALSE(std::isnan(labLevels(p.freq))) << p.freq << " MHz: the lab's table has no level there";
-        EXPECT_NEAR(p.level, labLevels(p.freq), 0.05) << p.freq << " MHz: the lab's table's level";
-    }
+    expectTestRanOn(labLevels, "the lab's table");
 }
 
 const Typed kTyped[] = {
@@ -451,14 +455,7 @@ TEST_P(ACalibrationBesideItsTablesCaseTwin, WritesTheFileOfItsExactNameAndTheNex
     const int from = int(b.messages().size());
     ASSERT_TRUE(b.begin(RunKind::Test)) << boxes(from);
     ASSERT_TRUE(b.runToRest() && b.idle()) << boxes(from);
-    model::RunResults results;
-    const QString report = files::programPath(b.writtenFile(RunKind::Test));
-    ASSERT_TRUE(model::readResultsFile(model::fileBesideReport(report, QStringLiteral("csv")), results)) << boxes();
-    ASSERT_FALSE(results.points().empty());
-    for (const model::ResultPoint& p : results.points()) {
-        ASSERT_FALSE(std::isnan(newTable(p.freq))) << p.freq << " MHz: the new table has no level there";
-        EXPECT_NEAR(p.level, newTable(p.freq), 0.05) << p.freq << " MHz: the new table's level";
-    }
+    expectTestRanOn(newTable, "the new table");
 }
 
 const Twin kTwins[] = {
