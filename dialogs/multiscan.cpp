@@ -13,6 +13,7 @@
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/units.h"
+#include "runcore/runcontrols.h"
 #include "shell/infodialog.h"
 #include "store/store.h"
 
@@ -44,6 +45,20 @@ QString modulationName(int index) {
 }
 
 DialogSlot slotOf(model::App app) { return DialogSlot(int(DialogSlot::RadiatedMultiScan) + model::appIndex(app)); }
+
+// Chooses the item whose text is `wanted` (blanks aside) without running the choice; false when none is.
+bool selectListed(forms::ComboBox* list, const QString& wanted) {
+    for (int k = 0; k < list->listCount(); ++k) {
+        if (list->list(k).trimmed() == wanted) {
+            list->selectWithoutClick(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A limit name of a row that names none: empty, or "-1" as the dialog stores it.
+bool namesNoLimit(const QString& name) { return name.isEmpty() || name == QLatin1String("-1"); }
 
 }  // namespace
 
@@ -135,7 +150,23 @@ double MultiScanDialog::readEntry(QString text) const {
     return vb::Val(text);
 }
 
-void MultiScanDialog::storeBox(Box box, int row, float value) {
+float MultiScanDialog::storedOf(Box box, int row) const {
+    const model::TestSettings& s = settings();
+    const size_t r = size_t(row);
+    switch (box) {
+        case Box::Start: return s.MsStartFreq[r];
+        case Box::Stop: return s.MsStopFreq[r];
+        case Box::Step: return (percentStep() ? s.MsStepPercent : s.MsStepFreq)[r];
+        case Box::Dwell: return s.MsDwell[r];
+        case Box::Depth: return s.MsDepth[r];
+        case Box::CW: return s.MsCWFreq[r];
+        case Box::CWTime: break;
+    }
+    return s.CWTime;
+}
+
+bool MultiScanDialog::storeBox(Box box, int row, float value) {
+    if (rowsHeld(row, boxText(box, value) != boxText(box, storedOf(box, row)))) return false;
     model::TestSettings& s = settings();
     const size_t r = size_t(row);
     switch (box) {
@@ -147,25 +178,56 @@ void MultiScanDialog::storeBox(Box box, int row, float value) {
         case Box::CW: s.MsCWFreq[r] = value; break;
         case Box::CWTime: s.CWTime = qint16(value); break;
     }
+    return true;
 }
 
-void MultiScanDialog::rewriteBox(Box box, int row) {
-    const model::TestSettings& s = settings();
-    const size_t r = size_t(row);
-    QString text;
+QString MultiScanDialog::boxText(Box box, float value) const {
     switch (box) {
-        case Box::Start: text = shownPattern(s.MsStartFreq[r], kFreqPattern); break;
-        case Box::Stop: text = shownPattern(s.MsStopFreq[r], kFreqPattern); break;
-        case Box::Step:
-            text = percentStep() ? shownPattern(s.MsStepPercent[r], kFreqPattern)
-                                 : shownPattern(s.MsStepFreq[r], profile_.stepMHzPattern);
-            break;
-        case Box::Dwell: text = shownPlain(s.MsDwell[r]); break;
-        case Box::Depth: text = shownPlain(s.MsDepth[r]); break;
-        case Box::CW: text = shownPlain(s.MsCWFreq[r]); break;
-        case Box::CWTime: text = s.CWTime <= 0 ? QString() : vb::Str(s.CWTime); break;
+        case Box::Start:
+        case Box::Stop: return shownPattern(value, kFreqPattern);
+        case Box::Step: return shownPattern(value, percentStep() ? kFreqPattern : profile_.stepMHzPattern);
+        case Box::Dwell:
+        case Box::Depth:
+        case Box::CW: return shownPlain(value);
+        case Box::CWTime: break;
     }
-    boxOf(box, row)->setText(text);
+    const qint16 seconds = qint16(value);
+    return seconds <= 0 ? QString() : vb::Str(seconds);
+}
+
+void MultiScanDialog::rewriteBox(Box box, int row) { boxOf(box, row)->setText(boxText(box, storedOf(box, row))); }
+
+// A run holds the rows it took at START, from START's first question to its end: nothing here is stored
+// meanwhile (true), an entry that would change what the row shows is refused with the box, and the row is
+// shown again as the run has it.
+bool MultiScanDialog::rowsHeld(int row, bool changes) {
+    const bool held = changes ? runcore::changeRefusedWhileRunning(
+                                    profile_.app, QStringLiteral("The multi-scan rows are not changed"))
+                              : runcore::runHoldsSettings(profile_.app);
+    if (held) showRowAgain(row);
+    return held;
+}
+
+void MultiScanDialog::showRowAgain(int row) {
+    const qint16 modulation = settings().MsModIndex[size_t(row)];
+    selectModulation(row, modulation);
+    applyModulation(row, modulation, false);
+    showRowFromRecord(row);
+    forms::ComboBox* table = combo("ComboTable", row);
+    if (!selectListed(table, settings().MsTableName[size_t(row)].trimmed())) table->selectWithoutClick(-1);
+    showRowLevel(row);
+    rewriteBox(Box::CWTime, 0);
+}
+
+// The row's level as stored: its test level, or under ISO 11452-4 its limit's name.
+void MultiScanDialog::showRowLevel(int row) {
+    forms::ComboBox* list = combo("ComboLevel", row);
+    if (!levelsAreLimitNames()) {
+        list->setText(shownPlain(settings().MsTestLevel[size_t(row)]));
+        return;
+    }
+    const QString name = store().AutoDisplay.MsLimitFile[size_t(row)].trimmed();
+    if (!selectListed(list, name)) list->setText(namesNoLimit(name) ? QString() : name);
 }
 
 // Leaving a text box: empty stores unset; a number outside the box's range is refused with its
@@ -176,14 +238,12 @@ void MultiScanDialog::leaveBox(Box box, int row) {
     const QString text = b->text();
     const bool exactlyEmpty = box == Box::Depth || box == Box::CW;
     if (exactlyEmpty ? text.isEmpty() : text.trimmed().isEmpty()) {
-        storeBox(box, row, -1);
-        b->setText({});
+        if (storeBox(box, row, -1)) b->setText({});
         return;
     }
     double v = readEntry(text);
     if (box == Box::Step && percentStep()) {
-        storeBox(box, row, float(v < 0.13 ? 0.15 : v > 5 ? 5 : v));
-        rewriteBox(box, row);
+        if (storeBox(box, row, float(v < 0.13 ? 0.15 : v > 5 ? 5 : v))) rewriteBox(box, row);
         return;
     }
     if (box == Box::CWTime) v = vb::CInt(v);
@@ -194,7 +254,7 @@ void MultiScanDialog::leaveBox(Box box, int row) {
         if (box != Box::Start) rewriteBox(box, row);
         return;
     }
-    storeBox(box, row, float(v));
+    if (!storeBox(box, row, float(v))) return;
     rewriteBox(box, row);
     if (box == Box::Start) completeNewRow(row);
 }
@@ -242,6 +302,7 @@ void MultiScanDialog::levelLeft(int row) {
     if (levelsAreLimitNames()) {
         model::Text<50>& name = store().AutoDisplay.MsLimitFile[r];
         if (text.trimmed().isEmpty()) {
+            if (rowsHeld(row, !namesNoLimit(name.trimmed()))) return;
             name.set(QStringLiteral("-1"));
             return;
         }
@@ -251,12 +312,14 @@ void MultiScanDialog::levelLeft(int row) {
             list->setText(stored == QLatin1String("-1") ? QString() : stored);
             return;
         }
+        if (rowsHeld(row, name.trimmed() != text.trimmed())) return;
         name.set(text);
         list->setText(name.trimmed());
         return;
     }
     model::TestSettings& s = settings();
     if (text.trimmed().isEmpty()) {
+        if (rowsHeld(row, shownPlain(s.MsTestLevel[r]) != QString())) return;
         s.MsTestLevel[r] = -1;
         return;
     }
@@ -266,6 +329,7 @@ void MultiScanDialog::levelLeft(int row) {
         v = 1;
     else if (l.ceilingIncluded ? v >= l.ceiling : v > l.ceiling)
         v = l.ceilingValue;
+    if (rowsHeld(row, shownPlain(v) != shownPlain(s.MsTestLevel[r]))) return;
     s.MsTestLevel[r] = v;
     list->setText(plainNumber(v));
 }
@@ -296,6 +360,7 @@ void MultiScanDialog::selectModulation(int row, qint16 index) {
 
 void MultiScanDialog::modulationChosen(int row) {
     const qint16 index = modulationIndexShown(row);
+    if (rowsHeld(row, index != settings().MsModIndex[size_t(row)])) return;
     settings().MsModIndex[size_t(row)] = index;
     applyModulation(row, index, true);
 }
@@ -322,6 +387,7 @@ void MultiScanDialog::tableChosen(int row) {
             return FillTableLists();
         name = model::keptTableName(folder, name, ext);
     }
+    if (rowsHeld(row, name.trimmed() != settings().MsTableName[size_t(row)].trimmed())) return;
     settings().MsTableName[size_t(row)].set(name);
     if (profile_.tableChoice != TableChoice::NameOnly) ShowRowTableStep(name, row);
 }
@@ -355,6 +421,7 @@ bool MultiScanDialog::ShowRowTableStep(const QString& tableName, int row) {
 
 void MultiScanDialog::cwClicked(int row) {
     const bool on = cwRow(row);
+    if (rowsHeld(row, on != (settings().MsCWOn[size_t(row)] != 0))) return;
     settings().MsCWOn[size_t(row)] = toFlag(on);
     SetRowMode(on, row);
     forms::TextBox* cw = textBox("TextCW", row);
@@ -433,13 +500,7 @@ void MultiScanDialog::FillLimitLists() {
         forms::ComboBox* list = combo("ComboLevel", r);
         list->clear();
         for (const QString& n : names) list->addItem(n);
-        const QString wanted = store().AutoDisplay.MsLimitFile[size_t(r)].trimmed();
-        for (int k = 0; k < list->listCount(); ++k) {
-            if (list->list(k).trimmed() == wanted) {
-                list->selectWithoutClick(k);
-                break;
-            }
-        }
+        selectListed(list, store().AutoDisplay.MsLimitFile[size_t(r)].trimmed());
     }
 }
 
@@ -473,13 +534,7 @@ void MultiScanDialog::FillTableLists() {
         for (const QString& n : names) list->addItem(n);
         model::Text<50>& stored = settings().MsTableName[size_t(r)];
         stored.set(stored.trimmed());
-        const QString wanted = stored.trimmed();
-        for (int k = 0; k < list->listCount(); ++k) {
-            if (list->list(k).trimmed() == wanted) {
-                list->selectWithoutClick(k);
-                break;
-            }
-        }
+        selectListed(list, stored.trimmed());
     }
 }
 
@@ -514,7 +569,7 @@ void MultiScanDialog::showRowFromRecord(int row) {
 
 void MultiScanDialog::activated() {
     model::TestSettings& s = settings();
-    if (s.CWTime < 1) s.CWTime = 30;
+    if (s.CWTime < 1 && !runcore::runHoldsSettings(profile_.app)) s.CWTime = 30;
     textBox("TextCWTime")->setText(vb::Str(s.CWTime));
     for (int r = 0; r < MultiScanRows; ++r) showRowFromRecord(r);
     showStepUnits();
@@ -540,6 +595,11 @@ void MultiScanDialog::activated() {
 }
 
 void MultiScanDialog::closeClicked() {
+    // the rows a run holds stay as it took them: no check, no count, nothing saved until it has ended
+    if (runcore::runHoldsSettings(profile_.app)) {
+        unload();
+        return;
+    }
     const qint16 result = ValidateRows();
     if (result != RowsPassed) settings().MsRowCount = 0;
     // the unload checks the rows again, with its messages: rows abandoned by Cancel are told once more
@@ -549,6 +609,10 @@ void MultiScanDialog::closeClicked() {
 }
 
 void MultiScanDialog::unloading() {
+    if (runcore::runHoldsSettings(profile_.app)) {
+        unsetCursor();
+        return;
+    }
     if (ValidateRows() != RowsPassed) settings().MsRowCount = 0;
     unsetCursor();
     callMainWindow(profile_.app, profile_.refreshMethod);

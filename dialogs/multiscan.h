@@ -120,8 +120,14 @@ private:
     const EntryRange& rangeOf(Box box) const;
     double readEntry(QString text) const;
     void leaveBox(Box box, int row);
-    void storeBox(Box box, int row, float value);
+    float storedOf(Box box, int row) const;
+    // Stores an entry; false when the run holds the rows (rowsHeld).
+    bool storeBox(Box box, int row, float value);
+    QString boxText(Box box, float value) const;  // the box's text for a value
     void rewriteBox(Box box, int row);
+    bool rowsHeld(int row, bool changes);
+    void showRowAgain(int row);
+    void showRowLevel(int row);
     void completeNewRow(int row);
     void levelLeft(int row);
     void modulationChosen(int row);

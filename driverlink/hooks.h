@@ -70,6 +70,10 @@ public:
     virtual bool isRunOn() const = 0;
     // The run is paused (the operator has the bench): a frequency or level it is sent then arms no step.
     virtual bool isPaused() const = 0;
+    // The run holds the settings it took at START: from START's first question (its checks, the test
+    // information) until it is back at rest, so more than isRunOn. A set-up dialog left open beside the
+    // window changes nothing meanwhile (runcore::changeRefusedWhileRunning).
+    virtual bool holdsSettings() const = 0;
     // Ends the run as its Abort does, before the drivers are told "EXIT" (a window's or the launcher's
     // exit): RF off, confirmed by its status as every generator command (on failure the
     // communication-error path ends the run), the run's timers off, the window unlocked. A calibration
@@ -100,6 +104,7 @@ public:
     explicit NoRun(std::function<void()> unlockControls = {}) : unlock_(std::move(unlockControls)) {}
     bool isRunOn() const override { return false; }
     bool isPaused() const override { return false; }
+    bool holdsSettings() const override { return false; }
     void abortForExit() override {}
     void holdForExitQuestion() override {}
     bool isTableLevelRun() const override { return false; }

@@ -101,6 +101,9 @@ public:
     // by. The store's TestPaused follows the pause and the continue for the chart and the event log, which
     // read it; it decides nothing here.
     bool isPaused() const { return phase_ == RunPhase::Paused; }
+    // The run holds the settings it took at START (holdsSettings of the phase: from START's first question
+    // until it is back at rest): the driver link's RunHooks::holdsSettings.
+    bool holdsSettings() const { return runcore::holdsSettings(phase_); }
 
     // ---- has the run ended? ------------------------------------------------------------------------------
     // Where a step began: the link's count of run endings then.

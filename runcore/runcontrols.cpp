@@ -429,8 +429,10 @@ void runControlsAfterEnd(Form& w) {
     w.setEnabled(QStringLiteral("cmdPause"), false);
 }
 
+bool runHoldsSettings(model::App app) { return driverlink::driverLink(app).window().run().holdsSettings(); }
+
 bool changeRefusedWhileRunning(model::App app, const QString& what) {
-    if (!driverlink::driverLink(app).window().run().isRunOn()) return false;
+    if (!runHoldsSettings(app)) return false;
     MsgBox(what + QStringLiteral(": a calibration or test is running, and nothing changes what it runs with. ") +
                QStringLiteral("Do it again once the run has ended."),
            vbOKOnly | vbExclamation, DefaultMsgTitle);

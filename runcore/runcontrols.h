@@ -168,10 +168,15 @@ void enableControls(Form& w, const std::vector<ControlRef>& controls, bool enabl
 
 // ---- set-up dialogs beside a run ---------------------------------------------------------------------
 
-// A set-up dialog left open beside its window changes nothing a running calibration or test runs with,
-// as the window's own set-up, greyed while it runs, changes nothing (the automotive limit editor's Apply
-// and power-limit Save, the conducted closed loop's limit approach): true when `app`'s run is on, the
-// operator told that `what` waits for the run's end ("The limit is not applied").
+// A run takes its settings at START: from START's first question (its checks, the test information) until
+// the run is back at rest, `app`'s run holds them (RunHooks::holdsSettings), and nothing a set-up dialog
+// writes reaches it.
+bool runHoldsSettings(model::App app);
+// A set-up dialog left open beside its window changes nothing a calibration or test runs with, from START's
+// first question to the run's end, as the window's own set-up, greyed while it runs, changes nothing (the
+// automotive limit editor's Apply and power-limit Save, the conducted closed loop's limit approach, the
+// rows of the multi-scan dialogs): true when `app`'s run holds its settings, the operator told that `what`
+// waits for the run's end ("The limit is not applied").
 bool changeRefusedWhileRunning(model::App app, const QString& what);
 
 // ---- start delay ---------------------------------------------------------------------------------

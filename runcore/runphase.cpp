@@ -27,4 +27,6 @@ bool runIsOn(RunPhase phase) {
     }
 }
 
+bool holdsSettings(RunPhase phase) { return phase != RunPhase::Idle; }
+
 }  // namespace tarvo::runcore

@@ -23,4 +23,9 @@ const char* phaseName(RunPhase phase);
 // scan sends its first step until its end begins. This is what an exit asks before it ends the run.
 bool runIsOn(RunPhase phase);
 
+// The run holds the settings it took at START, in every phase but Idle: from START's first question (the
+// test information included) until it is back at rest. A set-up dialog changes nothing meanwhile
+// (runcore::changeRefusedWhileRunning).
+bool holdsSettings(RunPhase phase);
+
 }  // namespace tarvo::runcore

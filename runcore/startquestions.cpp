@@ -3,6 +3,7 @@
 #include "model/runsteps.h"
 #include "platform/forms/dialogs.h"
 #include "runcore/runcontext.h"
+#include "shell/infodialog.h"
 
 namespace tarvo::runcore {
 
@@ -19,6 +20,11 @@ bool unwatchedEutGoesOn(const RunContext& ctx, model::BudgetMethod method) {
     return MsgBox(model::kEutNotWatchedWarning + QStringLiteral(": ") + why +
                       QStringLiteral(". Its report states it not monitored.\r\nContinue?"),
                   vbYesNo | vbExclamation, ctx.messageTitle()) == vbYes;
+}
+
+bool testInformationOpen() {
+    const shell::InfoDialog* info = shell::existingInfoUi();
+    return info && info->initialised();
 }
 
 }  // namespace tarvo::runcore

@@ -24,4 +24,9 @@ bool unmodulatedTestGoesOn(const model::TestSettings& s, const QString& title);
 // a method that watches it, no monitoring set up, or Yes.
 bool unwatchedEutGoesOn(const RunContext& ctx, model::BudgetMethod method);
 
+// A START that chose its table in the browse goes on in the test information the browse opened (its Done
+// begins the run, its Abort gives the window back). True while that dialog waits for its Done; false when
+// the browse chose no table: the START has ended there, and its run is back at rest.
+bool testInformationOpen();
+
 }  // namespace tarvo::runcore

@@ -116,6 +116,7 @@ public:
     // ---- RunHooks (the driver link's, forwarded to the parts) ------------------------------------------------
     bool isRunOn() const override { return ctx_.isOn(); }
     bool isPaused() const override { return ctx_.isPaused(); }
+    bool holdsSettings() const override { return ctx_.holdsSettings(); }
     void abortForExit() override;
     void holdForExitQuestion() override { runcore::holdForExitQuestion(ctx_, *this); }
     bool isTableLevelRun() const override;

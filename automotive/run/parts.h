@@ -95,6 +95,9 @@ public:
 
 private:
     void startTest();
+    // START's questions and checks, up to the test information (or a calibration's scan); false when the
+    // start ended there.
+    bool startGoesOn();
     bool checksBeforeStart(model::TestMethod method);
     void beginTrace();
     void waitStartDelay();

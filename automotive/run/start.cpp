@@ -100,16 +100,22 @@ bool RunStart::checksBeforeStart(model::TestMethod method) {
 }
 
 void RunStart::startTest() {
+    if (!isSet(ctx_.store().MakingTable) && !runcore::runFilesWritable(ctx_, runcore::testFiles(ctx_))) return;
+    // the run holds its settings from the first question on: a set-up dialog beside the window changes nothing
+    ctx_.setPhase(RunPhase::Starting);
+    if (!startGoesOn() && ctx_.phase() == RunPhase::Starting) ctx_.setPhase(RunPhase::Idle);
+}
+
+bool RunStart::startGoesOn() {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
     const model::TestMethod method = g.testMethod();
-    if (!isSet(g.MakingTable) && !runcore::runFilesWritable(ctx_, runcore::testFiles(ctx_))) return;
     g.AbortRequest = kFalse;
     // A START refused earlier leaves no closed loop behind (the next method may replay a table).
     if (!run_.parts().steps.calibrating()) g.CurrentProbeRun = kFalse;
     if (!checksBeforeStart(method)) {
         runcore::giveLabSettingsBack(ctx_);  // a calibration refused here keeps the lab's settings
-        return;
+        return false;
     }
     if (auto* monitor = w_.label(QStringLiteral("lbMonitorMeas")); monitor && !monitor->visible())
         UpdateMonitorReadout(w_, method);
@@ -125,13 +131,13 @@ void RunStart::startTest() {
     w_.unsetCursor();
     if (isSet(g.MakingTable)) {
         EseguiScansione();
-        return;
+        return true;
     }
-    auto refuse = [&g] { g.CurrentProbeRun = kFalse; };
-    if (!CheckInstrumentsSelected(w_, method) || !CheckInstrumentsRange(method)) {
-        refuse();
-        return;
-    }
+    auto refuse = [&g] {
+        g.CurrentProbeRun = kFalse;
+        return false;
+    };
+    if (!CheckInstrumentsSelected(w_, method) || !CheckInstrumentsRange(method)) return refuse();
 
     // The level table.
     const bool needsTable = isSet(s.StandardMode) && !isSet(s.MultiScan);
@@ -139,7 +145,7 @@ void RunStart::startTest() {
     if (needsTable && (table.isEmpty() || table.toUpper() == QLatin1String("NONE"))) {
         MsgBox(QStringLiteral("No Calibration Table selected, please select it before to continue."), vbOKOnly);
         run_.calls().loadTableFile(true);  // goes on to the test-information dialog itself
-        return;
+        return runcore::testInformationOpen();
     }
     if (isSet(s.MultiScan)) {
         run_.parts().steps.redrawChart();
@@ -149,18 +155,16 @@ void RunStart::startTest() {
                                   vbYesNo);
         if (answer == vbYes) {
             run_.calls().loadTableFile(true);
-            return;
+            return runcore::testInformationOpen();
         }
-        if (!run_.calls().loadTableFile(false)) {
-            refuse();
-            return;
-        }
+        if (!run_.calls().loadTableFile(false)) return refuse();
     }
     ShowBreakPoints(w_);
     AutoShowScanParameters(w_, run_.isRunOn());
     shell::InfoDialog* info = shell::InfoUi();
     info->InitInfo(&w_, model::App::Automotive);
     info->showForm(false);
+    return true;
 }
 
 void RunStart::cmdExecGotFocus() {

@@ -78,6 +78,7 @@ struct RunningRun : driverlink::RunHooks {
     bool on = true;
     explicit RunningRun(QStringList* e) : events(e) {}
     bool isRunOn() const override { return on; }
+    bool holdsSettings() const override { return on; }
     bool isPaused() const override { return false; }
     void holdForExitQuestion() override {}
     void abortForExit() override {

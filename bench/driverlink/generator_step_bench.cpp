@@ -54,6 +54,7 @@ void GeneratorStep(benchmark::State& state, App appKind) {
     class SteppingRun final : public RunHooks {
     public:
         bool isRunOn() const override { return true; }
+        bool holdsSettings() const override { return true; }
         bool isPaused() const override { return false; }
         void holdForExitQuestion() override {}
         void abortForExit() override {}

@@ -86,6 +86,7 @@ void ConductedRun::AbortTest() { w_.runClick(QStringLiteral("cmdExec")); }
 
 bool ConductedRun::isRunOn() const { return ctx_.isOn(); }
 bool ConductedRun::isPaused() const { return ctx_.isPaused(); }
+bool ConductedRun::holdsSettings() const { return ctx_.holdsSettings(); }
 
 bool ConductedRun::isTableLevelRun() const {
     const GlobalStore& g = ctx_.store();

@@ -100,6 +100,7 @@ public:
     // ---- RunHooks ----------------------------------------------------------------------------------
     bool isRunOn() const override;
     bool isPaused() const override;
+    bool holdsSettings() const override;
     void abortForExit() override { parts_.pauseEnd.abortForExit(); }
     void holdForExitQuestion() override { runcore::holdForExitQuestion(ctx_, *this); }
     bool isTableLevelRun() const override;

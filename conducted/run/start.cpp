@@ -175,7 +175,8 @@ void RunStart::startTest() {
     if (tableNeeded && (tableName.isEmpty() || tableName.toUpper() == QLatin1String("NONE"))) {
         MsgBox(QStringLiteral("No Calibration Table selected, please select it before to continue."), vbOKOnly,
                DefaultMsgTitle);
-        if (!calls().loadTableFile(true)) endEarly();  // else it goes on to the test-information dialog itself
+        // the test goes on in the test information the browse opens; a table refused or none chosen: no test
+        if (!calls().loadTableFile(true) || !runcore::testInformationOpen()) endEarly();
         return;
     }
     if (!s.MultiScan) {
@@ -183,7 +184,7 @@ void RunStart::startTest() {
                                       QStringLiteral("\", would you like to change it?"),
                                   vbYesNo, DefaultMsgTitle);
         if (answer == vbYes) {
-            if (!calls().loadTableFile(true)) endEarly();  // a table refused: no test, the window given back
+            if (!calls().loadTableFile(true) || !runcore::testInformationOpen()) endEarly();
             return;
         }
         if (!calls().loadTableFile(false)) return endEarly();

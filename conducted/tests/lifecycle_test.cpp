@@ -39,6 +39,7 @@ TEST_F(CondWindowTest, LaterActivationsReadNothingAgain) {
 class RunningRun final : public driverlink::RunHooks {
 public:
     bool isRunOn() const override { return true; }
+    bool holdsSettings() const override { return true; }
     bool isPaused() const override { return false; }
     void holdForExitQuestion() override {}
     void abortForExit() override {}

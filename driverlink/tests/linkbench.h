@@ -63,6 +63,7 @@ public:
     void unlockControls() override { ++unlocks; }
     void makeTableAnyway() override { ++tablesMade; }
     bool isRunOn() const override { return runOn; }
+    bool holdsSettings() const override { return runOn; }
     bool isPaused() const override { return paused; }
     std::function<void()> onAbort;  // what the run's abort does besides being counted
     void holdForExitQuestion() override {}

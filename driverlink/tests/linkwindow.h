@@ -30,6 +30,7 @@ struct RunStandIn final : RunHooks {
     bool paused = false;
     int endRuns = 0;
     bool isRunOn() const override { return on; }
+    bool holdsSettings() const override { return on; }
     bool isPaused() const override { return paused; }
     void holdForExitQuestion() override {}
     void abortForExit() override { on = false; }

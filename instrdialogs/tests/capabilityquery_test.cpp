@@ -303,6 +303,7 @@ TEST_F(QueryTest, instrdialogs_DriverAlreadyServingTheNameStaysAliveAndLinked) {
 class RunningRun final : public driverlink::RunHooks {
 public:
     bool isRunOn() const override { return true; }
+    bool holdsSettings() const override { return true; }
     bool isPaused() const override { return false; }
     void holdForExitQuestion() override {}
     void abortForExit() override {}

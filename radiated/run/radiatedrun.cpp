@@ -113,6 +113,7 @@ void RadRun::calibrationViewShown(CalView view) { parts_->calStart.calViewShown(
 
 bool RadRun::isRunOn() const { return ctx_.isOn(); }
 bool RadRun::isPaused() const { return ctx_.isPaused(); }
+bool RadRun::holdsSettings() const { return ctx_.holdsSettings(); }
 
 void RadRun::abortForExit() { parts_->pauseEnd.abortForExit(); }
 

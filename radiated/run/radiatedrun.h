@@ -81,6 +81,7 @@ public:
     // ---- the driver link's hooks ---------------------------------------------------------------------
     bool isRunOn() const override;
     bool isPaused() const override;
+    bool holdsSettings() const override;
     void abortForExit() override;
     void holdForExitQuestion() override;
     bool isTableLevelRun() const override;

@@ -296,6 +296,7 @@ struct StandInRun : driverlink::RunHooks {
     bool on = true;
     int aborts = 0, endRuns = 0;
     bool isRunOn() const override { return on; }
+    bool holdsSettings() const override { return on; }
     bool isPaused() const override { return false; }
     void holdForExitQuestion() override {}
     void abortForExit() override {

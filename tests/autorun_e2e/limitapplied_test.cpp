@@ -1,11 +1,13 @@
-// The limit editor left open beside a running calibration ("Fendra - Limits Setup", the way round the
-// window's set-up greyed while it runs): its Apply changes nothing the calibration runs with. The
-// calibration keeps levelling to the limit it started with, and its table and report state that level;
-// the editor keeps what was typed, applied once the run has ended.
+// The limit editor left open beside a running calibration or test ("Fendra - Limits Setup", the way round the
+// window's set-up greyed while it runs): its Apply changes nothing the run runs with, from START's first
+// question (the test information still open) to the run's end. The calibration keeps levelling to the limit it
+// started with, and its table and report state that level; a closed-loop test levels to the limit its START
+// confirmed, and its report states that one; the editor keeps what was typed, applied once the run has ended.
 #include "autorunbench.h"
 
 #include "automotive/window/autodialogs.h"
 #include "dialogs/limiteditor.h"
+#include "shell/pdfreport.h"
 
 #include <QRegularExpression>
 
@@ -89,6 +91,55 @@ TEST_F(LimitAppliedDuringARun, TheCalibrationLevelsToTheLimitItStartedWithAndIts
     editor->button(QStringLiteral("cmdApply"))->click();
     EXPECT_FLOAT_EQ(model::LimitAt(store().LimitData, 10), 150);
     EXPECT_EQ(countHolding(QStringLiteral("The limit is not applied")), 1);
+}
+
+// Between START and the test information's Done the run holds the limit its START confirmed (FLAT100, 100 mA):
+// an Apply of 150 mA then is refused, the closed loop on the monitoring probe levels to 100 mA, and the report's
+// limit table under the name FLAT100 states the 100 mA its file holds.
+TEST_F(LimitAppliedDuringARun, AnApplyWhileTheTestInformationIsOpenLeavesTheClosedLoopAtTheConfirmedLimit) {
+    dialogs.whenText(QStringLiteral("Do you want to save limit?")).answer(vbNo);
+    bciTestSetUp(3);
+    store().AutoSettings.StopFreq = 20;
+    window->button(QStringLiteral("cmdShowLimit"))->click();
+    setup::SetLimitsUI* editor = setup::limitEditor();
+    ASSERT_NE(editor, nullptr);
+    testsupport::RowWatch rows(*bench);
+    dialogs.whenText(QStringLiteral("Selected Calibration Table is")).answer(vbNo);
+    dialogs.whenText(QStringLiteral("Table settings are")).answer(vbNo);
+    window->button(QStringLiteral("cmdExec"))->click();
+    ASSERT_TRUE(shell::existingInfoUi() && shell::existingInfoUi()->initialised()) << texts().join(" | ").toStdString();
+
+    applyCurrent(*editor, QStringLiteral("150"));
+    EXPECT_EQ(countHolding(QStringLiteral("The limit is not applied")), 1) << texts().join(" | ").toStdString();
+    EXPECT_FLOAT_EQ(model::LimitAt(store().LimitData, 10), 100) << "the limit START confirmed changed";
+    answerInfo();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    ASSERT_TRUE(runToEnd());
+
+    // every point levelled to the 100 mA (within its 10 % tolerance below it and the generator's tenth above)
+    const testbench::BenchModel model = bench->model();
+    ASSERT_EQ(rows.rows().size(), sweepFreqs(1, 20, 10).size()) << texts().join(" | ").toStdString();
+    for (const testsupport::WatchedRow& r : rows.rows()) {
+        ASSERT_TRUE(r.generator);
+        const double ma = model.bciCurrent(r.point.freq, r.generator->levelDbm) * 1000;
+        EXPECT_GE(ma, 90.0 - 0.5) << r.point.freq << " MHz";
+        EXPECT_LE(ma, 100.0 * std::pow(10.0, 0.1 / 20) + 0.5) << r.point.freq << " MHz";
+    }
+    // the report's limit: FLAT100 at the 100 mA of its file
+    const QStringList lines = files::readTextLines(shell::lastRun().reportPath);
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^\\s*Limit:\\s+FLAT100$"))).size(), 1)
+        << lines.join("\n").toStdString();
+    const int table = int(lines.indexOf(QRegularExpression(QStringLiteral("^\\s*Limit Table:$"))));
+    ASSERT_GE(table, 0) << lines.join("\n").toStdString();
+    EXPECT_EQ(lines.value(table + 2).simplified(), QStringLiteral("1.000 100.00 400.000 100.00"))
+        << lines.join("\n").toStdString();
+    // the test values: the limit each point was levelled to
+    const int values = int(lines.indexOf(QStringLiteral("Test values:")));
+    ASSERT_GE(values, 0) << lines.join("\n").toStdString();
+    for (const QString& line : lines.mid(values + 2)) {
+        if (line.trimmed().isEmpty()) break;
+        EXPECT_EQ(line.simplified().section(QLatin1Char(' '), 2, 2), QStringLiteral("100.000")) << line.toStdString();
+    }
 }
 
 }  // namespace

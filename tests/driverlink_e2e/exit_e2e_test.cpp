@@ -27,6 +27,7 @@ struct RunWithRfOn : RunHooks {
     Outcome abortOutcome = Outcome::Done;
     explicit RunWithRfOn(App a) : app(a) {}
     bool isRunOn() const override { return on; }
+    bool holdsSettings() const override { return on; }
     bool isPaused() const override { return false; }
     void holdForExitQuestion() override {}
     void abortForExit() override {

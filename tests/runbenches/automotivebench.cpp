@@ -87,6 +87,41 @@ public:
         choose(kDualMeter);
         window->option(QStringLiteral("optVurizor"), 2)->operatorClick();
     }
+    // 1-20 and 20-40 MHz in 10 % steps from tab_FLAT100 (made flat at -30 dBm) at the limit FLAT100;
+    // tab_FLAT106 at -24 dBm, for the same limit
+    QString twoRowsOfTheTable() override {
+        const QString other = QStringLiteral("tab_FLAT106");
+        writeFlatTable(QStringLiteral("tab_FLAT100"), -30);
+        writeFlatTable(other, -24);
+        model::TestSettings& s = store().AutoSettings;
+        const std::pair<float, float> spans[] = {{1, 20}, {20, 40}};
+        for (std::size_t r = 0; r < 2; ++r) {
+            s.MsStartFreq[r] = spans[r].first;
+            s.MsStopFreq[r] = spans[r].second;
+            s.MsStepPercent[r] = 10;
+            s.MsStepFreq[r] = 1;
+            s.MsDwell[r] = 500;
+            s.MsTestLevel[r] = 100;
+            s.MsModIndex[r] = 1;
+            s.MsDepth[r] = 80;
+            s.MsCWOn[r] = kFalse;
+            s.MsCWFreq[r] = 50;
+            s.MsTableName[r].set(QStringLiteral("tab_FLAT100"));
+            store().AutoDisplay.MsLimitFile[r].set(QStringLiteral("FLAT100"));
+        }
+        s.MsRowCount = 2;
+        s.MultiScan = kTrue;
+        return other;
+    }
+    // The flat table `name` over the bench's table tab_FLAT100 (its sweep, its limit), every level `dbm`.
+    void writeFlatTable(const QString& name, float dbm) {
+        model::AutoTable t;
+        if (!model::AutoReadTableFile(path(QStringLiteral("Calibrations/")), QStringLiteral("tab_FLAT100.A4T"), t))
+            return ADD_FAILURE() << "no table tab_FLAT100";
+        for (std::size_t i = 0; i < sweepFreqs(1, 400, 10).size(); ++i) t.Levels[i] = model::tenthsOf(dbm);
+        if (!model::AutoSaveTableFile(path(QStringLiteral("Calibrations/") + name + QStringLiteral(".A4T")), t))
+            ADD_FAILURE() << "table " << name.toStdString() << " not written";
+    }
     void abortByOperator(RunKind kind) override {
         dialogs.whenText(QStringLiteral("Sure you want ")).answer(vbOK);
         window->button(kind == RunKind::Test ? QStringLiteral("cmdExec") : QStringLiteral("cmdMakeExec"))->click();

@@ -115,6 +115,29 @@ public:
         window->check(QStringLiteral("cmdRF"))->operatorClick();
         return !rfLastOff();
     }
+    // 80-90 and 90-100 MHz in 1 % steps from MATRIXT (-30 dBm); MATRIXU at -24 dBm
+    QString twoRowsOfTheTable() override {
+        const QString other = QStringLiteral("MATRIXU");
+        writeFlatTable(other, -24);
+        model::TestSettings& s = store().RadSettings;
+        const std::pair<float, float> spans[] = {{80, 90}, {90, 100}};
+        for (std::size_t r = 0; r < 2; ++r) {
+            s.MsStartFreq[r] = spans[r].first;
+            s.MsStopFreq[r] = spans[r].second;
+            s.MsStepPercent[r] = 1;
+            s.MsStepFreq[r] = 1;
+            s.MsDwell[r] = 1000;
+            s.MsTestLevel[r] = 10;
+            s.MsModIndex[r] = 1;
+            s.MsDepth[r] = 80;
+            s.MsCWOn[r] = 0;
+            s.MsCWFreq[r] = -1;
+            s.MsTableName[r].set(kTestTable);
+        }
+        s.MsRowCount = 2;
+        s.MultiScan = -1;
+        return other;
+    }
     void abortByOperator(RunKind kind) override {
         dialogs.whenText(QStringLiteral("Sure you want ")).answer(vbOK);
         dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbOK);

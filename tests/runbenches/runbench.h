@@ -119,6 +119,13 @@ public:
     // The operator's start delay of a test: on, `seconds` long.
     virtual void setStartDelay(int seconds) = 0;
 
+    // ---- a multi-scan test ---------------------------------------------------------------------------
+    // The test of open(RunKind::Test) from its level table (useStartFile), set up before its START as two
+    // multi-scan rows of that table, the lower and the upper part of a sweep, both modulated AM 1 kHz at
+    // 80 %; the table flat, so that every point of both rows is sent the same level. Beside it a second
+    // table, 6 dB higher, that fits the rows as well: its name.
+    virtual QString twoRowsOfTheTable() = 0;
+
     // ---- what the generator saw ----------------------------------------------------------------------
     // The generator's last RF command (in the simulator's log) switched RF off.
     virtual bool rfOffAtGenerator() const = 0;
