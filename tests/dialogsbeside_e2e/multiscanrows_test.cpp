@@ -68,8 +68,11 @@ protected:
     }
     QString told() const { return bench_->messages().join(QStringLiteral(" | ")); }
 
-    // The operator's edit of row 2 in the dialog.
+    // The operator's edit of row 2 in the dialog, after going through its entries without changing them
+    // (which says nothing).
     static void editRowTwo(setup::MultiScanDialog& d, Edit edit, const QString& otherTable) {
+        for (const char* entry : {"TextStartFr", "TextStopFr", "TextDwTime", "TextDepth", "ComboLevel"})
+            d.find(QLatin1String(entry), 1)->fire(Event::LostFocus);
         if (edit == Edit::ModulationOff) {
             d.combo(QStringLiteral("ComboMod"), 1)->operatorSelect(0);
             return;
