@@ -3,6 +3,9 @@
 #include "model/modelmessages.h"
 #include "platform/files/programfolder.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace tarvo::model {
 
 int LimitRecord::bandsInUse() const {
@@ -48,15 +51,35 @@ bool LoadLimitFile(const QString& fullPath, LimitRecord& limit) {
     return true;
 }
 
-LimitRecord limitOfTable(const QString& tableLimitName, const LimitRecord& inUse) {
-    QString name = tableLimitName;
+namespace {
+
+// The limit file a name names, read whole without a box; none when the name names no file in Limits or
+// the file cannot be read whole.
+std::optional<LimitRecord> limitFileNamed(const QString& limitName) {
+    QString name = limitName;
     name.remove(QChar(0));
     name = name.trimmed();
     const bool named = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
                        !name.contains(QLatin1String(".."));
     LimitRecord read;
-    if (!named || readRecordFile(limitFilePath(name), read) != ReadStatus::Ok) return inUse;
+    if (!named || readRecordFile(limitFilePath(name), read) != ReadStatus::Ok) return std::nullopt;
     return read;
 }
+
+}  // namespace
+
+LimitRecord limitOfTable(const QString& tableLimitName, const LimitRecord& inUse) {
+    return limitFileNamed(tableLimitName).value_or(inUse);
+}
+
+bool sameCurrents(const LimitRecord& a, const LimitRecord& b) {
+    const int bands = a.bandsInUse();
+    if (bands != b.bandsInUse() || (a.LogScale != 0) != (b.LogScale != 0)) return false;
+    return std::equal(a.Bands.begin(), a.Bands.begin() + bands, b.Bands.begin());
+}
+
+LimitRecord limitNamed(const QString& name) { return limitFileNamed(name).value_or(defaultLimitRecord()); }
+
+bool limitNotSaved(const QString& name, const LimitRecord& inUse) { return !sameCurrents(limitNamed(name), inUse); }
 
 }  // namespace tarvo::model

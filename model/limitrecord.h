@@ -72,4 +72,18 @@ bool LoadLimitFile(const QString& fullPath, LimitRecord& limit);
 // table states what its levels give (a threshold's current) from it, not from a limit applied since.
 LimitRecord limitOfTable(const QString& tableLimitName, const LimitRecord& inUse);
 
+// Whether two limits ask for the same current at every frequency: the same bands in use, band for band,
+// drawn the same way between their ends (linear or on the log scale). Their names, tolerances and the
+// extremes kept beside the bands take no part.
+bool sameCurrents(const LimitRecord& a, const LimitRecord& b);
+
+// The limit a name stands for, as the automotive window takes it when it opens: its file in Limits read
+// whole, without a box; the default limit when there is no such file.
+LimitRecord limitNamed(const QString& name);
+
+// Whether the limit in use, named `name`, asks for other currents than the limit that name stands for
+// (limitNamed): a limit applied and not saved. A table made at it would name a limit it was not made at,
+// and a table that names `name` was made at another current than the one in use.
+bool limitNotSaved(const QString& name, const LimitRecord& inUse);
+
 }  // namespace tarvo::model

@@ -89,7 +89,11 @@ bool collectReasons(const TableSearchRules& rules, TestSettings& s, const TableH
     if (rules.LevelBy == TableSearchRules::Match::Level) {
         if (h.TestLevel != s.TestLevel) add(QStringLiteral("LIMIT is different"));
     } else {
-        if (!sameLimitName(h.LimitName, s.LimitFile.value())) add(QStringLiteral("LIMIT is different"));
+        if (!sameLimitName(h.LimitName, s.LimitFile.value()))
+            add(QStringLiteral("LIMIT is different"));
+        else if (rules.LimitInUse && limitNotSaved(h.LimitName, *rules.LimitInUse))
+            add(QStringLiteral("LIMIT is different: ") + withoutNuls(h.LimitName).trimmed() +
+                QStringLiteral(" in use is not saved"));
         s.LimitFile.set(withoutNuls(s.LimitFile.value()));
         if (table.setLimitName) table.setLimitName(withoutNuls(h.LimitName));
     }
@@ -371,8 +375,10 @@ bool CondFindCwTable(const TestSettings& row, CondTable& table) {
 }
 
 bool AutoFindMatchingTable(TestSettings& s, AutoTable& table, const QString& tableExt, qint32 testMethod,
-                           qint16 striplineMode) {
-    return findLevelTable(autoTableRules(s, tableExt, testMethod, striplineMode, false), s, autoAccess(table));
+                           qint16 striplineMode, const LimitRecord* limitInUse) {
+    TableSearchRules rules = autoTableRules(s, tableExt, testMethod, striplineMode, false);
+    rules.LimitInUse = limitInUse;
+    return findLevelTable(rules, s, autoAccess(table));
 }
 
 bool CheckTableParams(TestSettings& row, const TestSettings& autoSettings, AutoTable& table, const QString& tableExt,

@@ -7,6 +7,7 @@
 //
 // The caller shows the wait cursor around a search.
 #include "model/leveltables.h"
+#include "model/limitrecord.h"
 #include "model/testsettings.h"
 
 #include <QString>
@@ -58,6 +59,9 @@ struct TableSearchRules {
     // flag), since the sweep takes one table point per step.
     bool CheckSweepUnit = false;
     Match LevelBy = Match::Level;  // LimitName: the limit names (NULs dropped, trimmed)
+    // LimitName: the automotive current limit in use; a table that names it is also refused when the limit
+    // in use is not the one its name stands for (applied and not saved: another current than the table's).
+    const LimitRecord* LimitInUse = nullptr;
     bool AskOrCompareDevice = false;
 
     // Texts.
@@ -120,9 +124,10 @@ bool CondFindMatchingTable(TestSettings& condSettings, CondTable& table);
 // are unset): as CondFindMatchingTable for a scan over the CW frequency alone, without the step checks.
 bool CondFindCwTable(const TestSettings& row, CondTable& table);
 // The automotive table of AutoSettings into AutoTableData. `testMethod` 5 is
-// the stripline test; `striplineMode` is the display record's method option.
+// the stripline test; `striplineMode` is the display record's method option. `limitInUse`: the current
+// limit the test runs with (LimitData), held against the limit the table names.
 bool AutoFindMatchingTable(TestSettings& autoSettings, AutoTable& table, const QString& tableExt, qint32 testMethod,
-                           qint16 striplineMode);
+                           qint16 striplineMode, const LimitRecord* limitInUse = nullptr);
 // The table of one automotive multi-scan row (a settings record of its own),
 // searched in AutoSettings' table folder.
 bool CheckTableParams(TestSettings& row, const TestSettings& autoSettings, AutoTable& table, const QString& tableExt,

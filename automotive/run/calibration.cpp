@@ -9,6 +9,7 @@
 #include "model/calhistory.h"
 #include "model/levelling.h"
 #include "model/leveltables.h"
+#include "model/limitrecord.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "platform/files/programfolder.h"
@@ -80,6 +81,7 @@ bool Calibration::calibrationRefused(model::TestMethod method, const QString& te
             refuse("Calibration's Stop Frequency must be equal or lower than Limit's Stop Frequency.");
             return true;
         }
+        if (limitNotSaved()) return true;
     }
     if ((method == model::TestMethod::MakeTable || method == model::TestMethod::MakeStriplineTable) &&
         s.StepInPercent == 0) {
@@ -93,6 +95,18 @@ bool Calibration::calibrationRefused(model::TestMethod method, const QString& te
     return QFileInfo(path).isFile() && MsgBox(text + QStringLiteral("  allready exists !   ") + QStringLiteral("\r\n") +
                                                   QStringLiteral(" Overwrite it?"),
                                               vbYesNo | vbExclamation, DefaultMsgTitle) != vbYes;
+}
+
+// A table names the limit it is made at by the limit's file: a limit applied and not saved (another
+// current than its file's) would give a table naming a limit it was not made at. True when so (told).
+bool Calibration::limitNotSaved() {
+    const QString name = ctx_.settings().LimitFile.trimmed();
+    if (!model::limitNotSaved(name, ctx_.store().LimitData)) return false;
+    MsgBox(QStringLiteral("Limit \"") + name + QStringLiteral("\" in use is not saved.") + QStringLiteral("\r\n") +
+               QStringLiteral("A table made now would name a limit it was not made at: save the limit before the "
+                              "calibration."),
+           vbExclamation, DefaultMsgTitle);
+    return true;
 }
 
 void Calibration::cmdMakeExecClick() {

@@ -330,6 +330,7 @@ public:
 
 private:
     bool calibrationRefused(model::TestMethod method, const QString& name);
+    bool limitNotSaved();
     void clearTableStart();
     void moveFocusToExec();
     QString reportPath_;  // the *.WHL report written last ("" none)

@@ -122,7 +122,7 @@ bool RunSteps::findMatchingTable() {
     GlobalStore& g = ctx_.store();
     w_.setCursor(Qt::WaitCursor);
     const bool found = model::AutoFindMatchingTable(ctx_.settings(), g.AutoTableData, g.TableExt, g.TestMethod,
-                                                    ctx_.display().MethodOption);
+                                                    ctx_.display().MethodOption, &g.LimitData);
     w_.unsetCursor();
     if (!found)
         run_.endRun();

@@ -12,6 +12,9 @@
 #include "platform/files/tests/bigfile.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+
+#include <functional>
 
 using namespace tarvo;
 using namespace tarvo::model;
@@ -693,6 +696,63 @@ TEST_F(model_RecordFiles, LimitFileTakenOnlyWhenExactlyOneRecord) {
     LimitRecord held;
     EXPECT_FALSE(LoadLimitFile(path("Var/missing.lts"), held));
     EXPECT_FALSE(exists("Var/missing.lts"));
+}
+
+// A limit in use is not saved when it asks for other currents than the limit its name stands for: its file
+// in Limits, or the default limit when there is none. Only the currents count: the bands in use and how
+// they are drawn between their ends; a name, a tolerance or the extremes kept beside the bands do not.
+TEST_F(model_RecordFiles, ALimitInUseIsNotSavedWhenItsCurrentsAreNotItsFiles) {
+    LimitRecord file;
+    file.LimitName.set("L1");
+    file.Bands[0] = LimitBand{1, 10, 100, 100};
+    file.Bands[1] = LimitBand{10, 400, 100, 150};
+    file.MaxLevel = 150;
+    file.MinFreq = 1;
+    file.MaxFreq = 400;
+    file.Tolerance = 10;
+    file.TolerancePosition = 2;
+    ASSERT_TRUE(QDir(path("")).mkpath(QStringLiteral("Limits")));
+    ASSERT_TRUE(SaveLimitFile(limitFilePath(QStringLiteral("L1")), file));
+    putFile("Limits/Short.lts", QByteArray(875, '\0'));
+
+    struct Case {
+        const char* what;
+        QString name;
+        LimitRecord inUse;
+        bool notSaved;
+    };
+    auto changed = [](LimitRecord r, const std::function<void(LimitRecord&)>& change) {
+        change(r);
+        return r;
+    };
+    const Case cases[] = {
+        {"its file's", QStringLiteral("L1"), file, false},
+        {"its name with blanks and NULs", QStringLiteral(" L1") + QChar(0) + QLatin1Char(' '), file, false},
+        {"another current", QStringLiteral("L1"), changed(file, [](LimitRecord& r) { r.Bands[1].StopLevel = 151; }),
+         true},
+        {"another band end", QStringLiteral("L1"),
+         changed(file, [](LimitRecord& r) { r.Bands[0].StopFreq = r.Bands[1].StartFreq = 20; }), true},
+        {"a band less", QStringLiteral("L1"), changed(file, [](LimitRecord& r) { r.Bands[1] = LimitBand{}; }), true},
+        {"drawn on the log scale", QStringLiteral("L1"), changed(file, [](LimitRecord& r) { r.LogScale = -1; }), true},
+        {"another tolerance", QStringLiteral("L1"),
+         changed(file, [](LimitRecord& r) { r.Tolerance = 25, r.TolerancePosition = 1; }), false},
+        {"another name inside, other extremes", QStringLiteral("L1"),
+         changed(file, [](LimitRecord& r) { r.LimitName.set("X"), r.MaxLevel = 999, r.MinFreq = 0; }), false},
+        {"a band after the end of its bands", QStringLiteral("L1"),
+         changed(file,
+                 [](LimitRecord& r) {
+                     r.Bands[3] = LimitBand{5, 6, 7, 8};
+                 }),
+         false},
+        {"no file: the default limit", QStringLiteral("Default"), defaultLimitRecord(), false},
+        {"no file: another limit", QStringLiteral("Default"), file, true},
+        {"a file that cannot be read: the default limit", QStringLiteral("Short"), defaultLimitRecord(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(limitNotSaved(c.name, c.inUse), c.notSaved);
+    }
+    EXPECT_EQ(boxes.count(), 0) << "the files are read without a box";
 }
 
 // A 40 GB file given to a reader fills no memory: a record reader reads its record and one byte more
