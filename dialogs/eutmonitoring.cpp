@@ -2,6 +2,7 @@
 
 #include "dialogs/dialogstate.h"
 #include "platform/forms/table.h"
+#include "runcore/runcontrols.h"
 
 #include <cmath>
 
@@ -189,7 +190,9 @@ QStringList argumentsOf(const QString& text) {
 }  // namespace
 
 SetEutMonitoring::SetEutMonitoring(const QString& settingsPath, QWidget* parent)
-    : Form(QStringLiteral("SetEutMonitoring"), parent), path_(model::eutMonitoringPath(settingsPath)) {
+    : Form(QStringLiteral("SetEutMonitoring"), parent),
+      settingsPath_(settingsPath),
+      path_(model::eutMonitoringPath(settingsPath)) {
     registerDialogReset();
     setCaption(QStringLiteral("EUT monitoring"));
     build(eutMonitoringTable());
@@ -372,6 +375,8 @@ std::optional<EutMonitoring> SetEutMonitoring::shown() {
 }
 
 void SetEutMonitoring::ok() {
+    if (runcore::sideFileChangeRefusedWhileRunning(settingsPath_, QStringLiteral("The EUT monitoring is not saved")))
+        return;
     const std::optional<EutMonitoring> m = shown();
     if (!m) return;
     files::FileError err;

@@ -43,6 +43,7 @@ private:
     std::nullopt_t refuse(const QString& why, const QString& box, int slot = -1);
     std::optional<model::MonitorChannel> channelShown(int slot);
     void ok();
+    QString settingsPath_;  // the settings file whose side file this is
     QString path_;
 };
 

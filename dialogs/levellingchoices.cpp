@@ -2,6 +2,7 @@
 
 #include "dialogs/dialogstate.h"
 #include "platform/forms/table.h"
+#include "runcore/runcontrols.h"
 
 namespace tarvo::setup {
 
@@ -41,7 +42,9 @@ const QString PaceNeeds = QStringLiteral(
 }  // namespace
 
 SetLevelling::SetLevelling(const QString& settingsPath, QWidget* parent)
-    : Form(QStringLiteral("SetLevelling"), parent), path_(model::levellingChoicesPath(settingsPath)) {
+    : Form(QStringLiteral("SetLevelling"), parent),
+      settingsPath_(settingsPath),
+      path_(model::levellingChoicesPath(settingsPath)) {
     registerDialogReset();
     setCaption(QStringLiteral("Levelling choices"));
     build(levellingTable());
@@ -97,6 +100,9 @@ std::optional<model::LevellingChoices> SetLevelling::shown() {
 }
 
 void SetLevelling::ok() {
+    if (runcore::sideFileChangeRefusedWhileRunning(settingsPath_,
+                                                   QStringLiteral("The levelling choices are not saved")))
+        return;
     const std::optional<model::LevellingChoices> c = shown();
     if (!c) return;
     files::FileError err;

@@ -26,6 +26,7 @@ private:
     void show(const model::LevellingChoices& c);
     void settlingChosen();
     void ok();
+    QString settingsPath_;  // the settings file whose side file this is
     QString path_;
 };
 

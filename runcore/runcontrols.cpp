@@ -439,6 +439,12 @@ bool changeRefusedWhileRunning(model::App app, const QString& what) {
     return true;
 }
 
+bool sideFileChangeRefusedWhileRunning(const QString& settingsPath, const QString& what) {
+    for (model::App app : model::kApps)
+        if (settingsFileInUse(app) == settingsPath && changeRefusedWhileRunning(app, what)) return true;
+    return false;
+}
+
 qint32 startDelaySeconds(bool boxTicked, const QString& text) {
     if (!boxTicked) return 0;
     const double seconds = vb::Val(model::fixedDecimal(text.trimmed()));

@@ -178,6 +178,9 @@ bool runHoldsSettings(model::App app);
 // rows of the multi-scan dialogs): true when `app`'s run holds its settings, the operator told that `what`
 // waits for the run's end ("The limit is not applied").
 bool changeRefusedWhileRunning(model::App app, const QString& what);
+// The same for a file beside a settings file (its levelling choices, its EUT monitoring), which a run of the
+// application working with that settings file reads at its start: refused while that run holds its settings.
+bool sideFileChangeRefusedWhileRunning(const QString& settingsPath, const QString& what);
 
 // ---- start delay ---------------------------------------------------------------------------------
 

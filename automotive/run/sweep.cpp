@@ -82,6 +82,7 @@ void BciSweep::AutoStartSweep() {
         g.TableIndex =
             model::AutoTableIndexOf(g.AutoTableData, model::AutoTableFreqAt(g.AutoTableData, s.StartFreq)) + 1;
     runcore::FirstPoint first{
+        .freqMhz = std::nullopt,
         .levelDbm = g.CurLevel,
         .modulation = closedLoopTest ? runcore::StartModulation::Off : runcore::StartModulation::Settings,
         .tableRun = true};
