@@ -123,6 +123,15 @@ ScanSpan multiScanSpan(const TestSettings& s) {
     return span;
 }
 
+bool cwHoldTimed(const TestSettings& s) { return s.MultiScan != 0; }
+
+qint32 cwRowSeconds(const TestSettings& s) { return s.CWTime > 0 ? s.CWTime : 30; }
+
+std::optional<float> cwHeldUntilOperatorEnds(const TestSettings& s) {
+    if (s.CWOn == 0 || cwHoldTimed(s)) return std::nullopt;
+    return s.CWFreq;
+}
+
 qint16 tenthsOf(double value) {
     if (!std::isfinite(value))
         return value > 0 ? std::numeric_limits<qint16>::max() : std::numeric_limits<qint16>::min();

@@ -8,6 +8,7 @@
 #include "model/testsettings.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace tarvo::model {
@@ -66,6 +67,18 @@ struct ScanSpan {
     bool any = false;
 };
 ScanSpan multiScanSpan(const TestSettings& s);
+
+// ---- CW holds ------------------------------------------------------------------------------------
+
+// A test in CW holds one frequency with RF on: a CW row of a multi-scan test for the CW time of the rows,
+// a single scan until the operator ends the test. True for the timed holds (the rows').
+bool cwHoldTimed(const TestSettings& s);
+// The time a CW row holds, in seconds: the CW time the multi-scan dialog takes (1..100), 30 when it is unset
+// (0 or less), as the dialog shows it and the radiated and automotive starts take it.
+qint32 cwRowSeconds(const TestSettings& s);
+// The CW frequency (MHz) a test holds until an operator ends it: a single scan in CW; none when the test
+// ends by itself.
+std::optional<float> cwHeldUntilOperatorEnds(const TestSettings& s);
 
 // ---- calibration points and grids ---------------------------------------------------------------------
 

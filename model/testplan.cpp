@@ -383,6 +383,7 @@ std::optional<StepTest> planStepTest(const PlanStep& step) {
     test.method =
         budgetMethodOf(step.app, stripline ? TestMethod::Stripline : TestMethod(d.PresetOption), d.MethodOption);
     test.unmodulated = unmodulatedScans(s);
+    test.cwHeld = cwHeldUntilOperatorEnds(s);
     return test;
 }
 
@@ -404,6 +405,11 @@ std::optional<QString> planUnattendedProblem(const PlanStep& step) {
                  noOperator);
     if (const QString why = unwatchedEutReason(test->method, test->settingsFile); !why.isEmpty())
         return why + noOperator;
+    if (test->cwHeld)
+        return QStringLiteral(
+                   "its settings file %1 runs in CW at %2 MHz, held until an operator aborts the test, "
+                   "and no operator is there to abort it")
+            .arg(QDir::toNativeSeparators(test->settingsFile), QString::number(double(*test->cwHeld)));
     return std::nullopt;
 }
 

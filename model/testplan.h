@@ -106,17 +106,19 @@ std::optional<QString> planRunProblem(const PlanRead& read);
 struct StepTest {
     BudgetMethod method = BudgetMethod::Radiated;
     std::vector<int> unmodulated;
-    QString settingsFile;  // absolute
+    std::optional<float> cwHeld;  // the CW frequency its test holds until an operator ends it (a single scan in CW)
+    QString settingsFile;         // absolute
 };
 std::optional<StepTest> planStepTest(const PlanStep& step);
 // The step's test runs a scan unmodulated and its method tests unmodulated (CW, ISO 11452-4 and -5): the plan
 // takes it as the method allows, and answers the START's modulation question for it.
 bool planStepUnmodulatedAsItsMethodAllows(const PlanStep& step);
-// Why the step would stop at its START with no operator to answer: a scan that would run unmodulated where its
-// method tests modulated only (the modulation's question), or EUT monitoring set up for a method whose run
-// does not watch the EUT (the EUT's question); none when neither.
+// Why the step would wait for an operator who is not there: at its START, a scan that would run unmodulated
+// where its method tests modulated only (the modulation's question), or EUT monitoring set up for a method
+// whose run does not watch the EUT (the EUT's question); in its run, a single scan in CW, held until an operator
+// aborts the test (a CW row of a multi-scan test ends after its CW time); none when none of them.
 std::optional<QString> planUnattendedProblem(const PlanStep& step);
-// The first step from `first` (0-based) of a plan read from its file that would stop so, told by the file and
+// The first step from `first` (0-based) of a plan read from its file that would wait so, told by the file and
 // the line of its settings; none when none would. Checked before an unattended plan runs, with the others.
 std::optional<QString> planUnattendedRunProblem(const PlanRead& read, int first);
 // Written whole (a temporary file, then renamed).

@@ -2,6 +2,7 @@
 
 #include "driverlink/procedures.h"
 #include "model/filestowrite.h"
+#include "model/runsteps.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
@@ -12,6 +13,9 @@
 
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tarvo::runcore {
 
@@ -70,6 +74,19 @@ void RunContext::setPhase(RunPhase phase) {
 void RunContext::startCwTime(qint32 seconds) { cwDeadlineMs = Clock::instance().nowMs() + qint64(seconds) * 1000; }
 
 bool RunContext::cwTimeUp() const { return Clock::instance().nowMs() >= cwDeadlineMs; }
+
+void RunContext::startCwHoldTime() {
+    if (model::cwHoldTimed(settings())) startCwTime(model::cwRowSeconds(settings()));
+}
+
+bool RunContext::cwRowTimeUp() const { return model::cwHoldTimed(settings()) && cwTimeUp(); }
+
+void RunContext::setCwHoldTick(float dwellMs) {
+    qint64 tickMs = dwellMs >= 1 ? qint64(std::lround(dwellMs)) : 1000;
+    if (model::cwHoldTimed(settings()))
+        tickMs = std::clamp<qint64>(cwDeadlineMs - Clock::instance().nowMs(), 1, tickMs);
+    if (forms::Timer* t = form_.timer(QLatin1String(timerName(StepTimer::Dwell)))) t->setInterval(int(tickMs));
+}
 
 void RunContext::notePause() { pausedAtMs = Clock::instance().nowMs(); }
 

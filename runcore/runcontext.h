@@ -195,6 +195,15 @@ public:
     void startCwTime(qint32 seconds);
     // The row's time is up: the run goes on to its next row or ends.
     bool cwTimeUp() const;
+    // A CW hold begins: a CW row of a multi-scan test is held its CW time from now (model::cwRowSeconds); a
+    // single scan in CW is held until the operator ends it (model::cwHoldTimed).
+    void startCwHoldTime();
+    // A CW row's time is up (a single scan's hold never has a time).
+    bool cwRowTimeUp() const;
+    // The dwell timer's interval for the next tick of a CW hold, which asks about the interlock and the time:
+    // the scan's dwell `dwellMs` (a second when it has none, as a CW row of the multi-scan dialog has), never
+    // past a timed row's end, so the row ends on its time.
+    void setCwHoldTick(float dwellMs);
     // A pause begins now; the continue gives a timed CW row the paused time back (the row is held its
     // whole time with RF on).
     void notePause();

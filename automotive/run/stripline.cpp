@@ -180,7 +180,7 @@ void StriplineRun::StartTest() {
 bool StriplineRun::holdCwPoint(bool tableRun) {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
-    if (isSet(s.MultiScan)) ctx_.startCwTime(s.CWTime);
+    ctx_.startCwHoldTime();  // a multi-scan row is held its CW time
     if (tableRun) {
         const model::TableGrid grid = model::gridOf(g.AutoTableData);
         if (!(s.CWFreq >= grid.Start && s.CWFreq <= grid.Stop && grid.Start > 0)) {
@@ -273,7 +273,7 @@ void StriplineRun::striplineLevelStep() {
 // ---- the timed CW row ---------------------------------------------------------------------------------------
 
 void StriplineRun::MultiscanTiming() {
-    if (isSet(ctx_.settings().MultiScan) && ctx_.cwTimeUp()) {
+    if (ctx_.cwRowTimeUp()) {
         run_.endRun();
         run_.parts().reports.closeTest({});
         return;

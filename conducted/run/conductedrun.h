@@ -70,8 +70,8 @@ struct CondRunState {
 };
 
 // Where a conducted run stands: the phase the three runs share (its context keeps it). A CW run holds
-// its frequency in CwHold until Abort; a calibration that has ended its sweep makes its table, report
-// and saturation test in MakingTable.
+// its frequency in CwHold until Abort (a CW row of a multi-scan test for its CW time); a calibration that
+// has ended its sweep makes its table, report and saturation test in MakingTable.
 using runcore::phaseName;
 using runcore::RunPhase;
 

@@ -82,9 +82,12 @@ private:
     bool eutChecked();
     // The level table and the start on its grid; false when none fits (the run has ended).
     bool takeSweepTable();
-    // A CW run: the table point of the CW frequency, held until Abort.
+    // A CW run: the table point of the CW frequency, held until Abort; a CW row of a multi-scan test for
+    // its CW time.
     void startCwHold();
     void cwHoldTick();
+    // The dwell of the scan in force (a second sweep's own), which paces the hold's ticks.
+    float holdDwellMs() const;
     void retakeStepAfterInterlock(float finished);
     void sendNextStep(runcore::RunContext::StepMark endings);
     void breakPoint(bool calibrating);

@@ -51,6 +51,7 @@ void PauseAndEnd::setPause() {
         return;
     }
     ctx_.pausedFrom = phase();
+    ctx_.notePause();
     runcore::pauseRun(ctx_, pauseRules());
     if (phase() != RunPhase::Idle && phase() != RunPhase::Ending) setPhase(RunPhase::Paused);
     // a CW hold has one frequency: no frequency steps (a CW row has no range to step in)
@@ -65,7 +66,9 @@ void PauseAndEnd::continueRun() {
     if (runcore::levelHeldPointAgain(ctx_)) return;
     if (ctx_.pausedFrom == RunPhase::CwHold) {
         // a CW run goes back to its frequency, without stepping; its dwell timer asks about the interlock
+        // (a CW row is held its whole time with RF on: the paused time is given back)
         if (auto* t = w_.timer(QStringLiteral("TimerContinue"))) t->setEnabled(false);
+        ctx_.giveCwPausedTimeBack();
         setPhase(RunPhase::CwHold);
         ctx_.arm(runcore::StepTimer::Dwell);
         return;

@@ -60,6 +60,12 @@ runcore::ProgressPass sweepPass(const model::TestSettings& s, float dwellMs) {
     return {sweepPoints(s), qint64(dwellMs)};
 }
 
+// A multi-scan row's pass: its sweep, or a CW row held its CW time.
+runcore::ProgressPass rowPass(const model::TestSettings& row) {
+    if (row.CWOn) return {1, qint64(model::cwRowSeconds(row)) * 1000};
+    return sweepPass(row, row.Dwell);
+}
+
 bool visibleControl(Form& w, const char* name) {
     const forms::Control* c = w.find(QLatin1String(name));
     return c && c->visible();
@@ -360,7 +366,7 @@ void RunStart::beginRunResults() {
         for (int i = 0; i < model::scanRowsInUse(s); ++i) {
             model::TestSettings row = s;
             model::loadScanRow(row, i);
-            rows.push_back(sweepPass(row, row.Dwell));
+            rows.push_back(rowPass(row));
         }
         runcore::beginResults(ctx_, runcore::PassKind::Row, rows);
     } else if (isSet(g.CurrentProbeRun)) {

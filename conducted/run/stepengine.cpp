@@ -166,8 +166,16 @@ void StepEngine::startCwHold() {
         return;
     w_.setEnabled(QStringLiteral("cmdPause"), false);
     run_.SetStatus(QStringLiteral("CW MODE"));
-    // the hold sends nothing: the dwell timer asks about the interlock at each tick
+    // a CW row is held its CW time with RF on, from now; a single scan until the operator's abort
+    ctx_.startCwHoldTime();
+    // the hold sends nothing: the dwell timer asks about the interlock (and a row's time) at each tick
+    ctx_.setCwHoldTick(holdDwellMs());
     runcore::beginFirstStep(ctx_, true);
+}
+
+float StepEngine::holdDwellMs() const {
+    const model::TestSettings& s = ctx_.settings();
+    return isSet(ctx_.store().SecondSweep) ? s.Dwell2Step : s.Dwell;
 }
 
 // ---- the end of a dwell --------------------------------------------------------------------------------------
@@ -209,11 +217,18 @@ bool StepEngine::eutChecked() {
     return ctx_.eut().pointChecked(ctx_, point);
 }
 
-// A CW hold sends nothing while it holds, so a door opened during it would leave the test running on
-// with no field: the interlock is asked at each dwell tick, and an open one pauses the hold (RF off,
-// the operator told once). The continue takes the hold up again on its frequency.
+// A CW row whose time is up ends as a sweep ends: the next row starts (RF off before it sets anything), or
+// the run ends with RF off. A CW hold sends nothing while it holds, so a door opened during it would leave
+// the test running on with no field: the interlock is asked at each dwell tick, and an open one pauses the
+// hold (RF off, the operator told once). The continue takes the hold up again on its frequency, with its
+// time left.
 void StepEngine::cwHoldTick() {
+    if (ctx_.cwRowTimeUp()) {
+        run_.parts().pauseEnd.endOfSweep();
+        return;
+    }
     if (!runcore::cwHoldGoesOn(ctx_, run_) || phase() != RunPhase::CwHold) return;
+    ctx_.setCwHoldTick(holdDwellMs());
     w_.setEnabled(QStringLiteral("TimerDwell"), true);
 }
 

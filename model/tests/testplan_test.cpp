@@ -2,6 +2,7 @@
 // state beside it taken only for the very plan it was written for, and the templates' steps.
 #include "model/testplan.h"
 
+#include "model/testsettings.h"
 #include "platform/files/programfolder.h"
 
 #include <gtest/gtest.h>
@@ -467,6 +468,74 @@ TEST(TestPlanRun, EveryStepThatCannotRunIsToldByItsFileAndLineBeforeAnythingRuns
     const PlanRead good =
         parseTestPlan(header + "Run = test\nSettings = var/front.TST\nTitle = b\n", QStringLiteral("p.plan"));
     EXPECT_FALSE(planRunProblem(good)) << planRunProblem(good).value_or(QString()).toStdString();
+}
+
+// With no operator a step must end by itself: a single scan in CW holds its frequency until an operator
+// aborts the test, so an unattended plan refuses it before anything runs, naming its settings' line; a CW row of
+// a multi-scan test ends after its CW time (the dialog's, or the 30 s it shows when none is set) and runs.
+TEST(TestPlanRun, AnUnattendedPlanRefusesAStepHeldInCwUntilAnOperatorAbortsIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    files::setProgramFolder(dir.path());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Var")));
+    struct Case {
+        const char* name;
+        App app;
+        bool multiScan;
+        bool cwOn;      // the single scan's CW
+        bool cwRow;     // row 2 of the multi-scan test is CW
+        qint16 cwTime;  // the rows' CW time (-1: none)
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a conducted single scan in CW", App::Conducted, false, true, false, -1, true},
+        {"a radiated single scan in CW", App::Radiated, false, true, false, -1, true},
+        {"an automotive single scan in CW", App::Automotive, false, true, false, -1, true},
+        {"a conducted sweep", App::Conducted, false, false, false, -1, false},
+        {"a conducted CW row with its CW time", App::Conducted, true, false, true, 3, false},
+        {"a conducted CW row without a CW time", App::Conducted, true, false, true, -1, false},
+        {"a multi-scan test over a single scan in CW", App::Conducted, true, true, false, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSettings s;
+        setDefaultSettings(c.app, s, {}, dir.filePath(QStringLiteral("Calibrations/")));
+        s.ModIndex = 1;  // modulated, as the IEC 61000-4-6 test is
+        s.Depth = 80;
+        s.CWOn = c.cwOn ? -1 : 0;
+        s.CWFreq = 11.951f;
+        s.CWTime = c.cwTime;
+        s.MultiScan = c.multiScan ? -1 : 0;
+        s.MsRowCount = c.multiScan ? 3 : 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            s.MsStartFreq[i] = 10 + float(i);
+            s.MsStopFreq[i] = 11 + float(i);
+            s.MsModIndex[i] = 1;
+            s.MsCWOn[i] = c.cwRow && i == 1 ? -1 : 0;
+            s.MsCWFreq[i] = 11.041f;
+        }
+        ASSERT_EQ(countSettingsFaults(c.app, s), 0);
+        ASSERT_TRUE(writeSettingsFile(dir.filePath(QStringLiteral("Var/Step.set")), s));
+        const QByteArray plan =
+            "Title = T\n[Step 1]\nApplication = radiated\nRun = test\nSettings = Var/Missing.tst\n"
+            "Title = a\n[Step 2]\nApplication = " +
+            planAppWord(c.app).toUtf8() + "\nRun = test\nSettings = Var/Step.set\nTitle = b\n";
+        const PlanRead read = parseTestPlan(plan, QStringLiteral("p.plan"));
+        ASSERT_TRUE(read.plan) << read.problem.toStdString();
+        const std::optional<QString> problem = planUnattendedRunProblem(read, 1);
+        if (!c.refused) {
+            EXPECT_FALSE(problem) << problem.value_or(QString()).toStdString();
+            continue;
+        }
+        ASSERT_TRUE(problem);
+        EXPECT_TRUE(problem->startsWith(QStringLiteral("p.plan, line 10: step 2 (\"b\"): its settings file ")))
+            << problem->toStdString();
+        EXPECT_TRUE(
+            problem->contains(QStringLiteral("Step.set runs in CW at 11.951 MHz, held until an operator "
+                                             "aborts the test")))
+            << problem->toStdString();
+        EXPECT_FALSE(planUnattendedRunProblem(read, 2)) << "a plan resumed past the step does not run it";
+    }
 }
 
 TEST(PlanTemplates, EachFillsItsStepsWithTheSettingsTheLabPicked) {

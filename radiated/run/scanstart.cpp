@@ -246,7 +246,7 @@ void ScanStart::startCwHold(bool tableRun) {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
     driverlink::DriverLink& link = ctx_.link();
-    if (s.MultiScan) ctx_.startCwTime(s.CWTime);
+    ctx_.startCwHoldTime();  // a multi-scan row is held its CW time
     if (tableRun) {
         // a CW row of a multi-scan run takes its own table (a single CW test replays the table START loaded)
         if (s.MultiScan && !model::FindCwCalTable(s, g.RadTableData)) {

@@ -240,7 +240,7 @@ runcore::PointRecording StepEngine::withCouplerPair(bool dbm) {
 }
 
 void StepEngine::CheckCWTime() {
-    if (ctx_.settings().MultiScan && ctx_.cwTimeUp()) {
+    if (ctx_.cwRowTimeUp()) {
         unlock();
         parts().pauseEnd.RadEndRun(false);
         return;

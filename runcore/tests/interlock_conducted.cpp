@@ -1,6 +1,6 @@
 // The conducted bench behind the interlock table: a method-0 test from the flat table tabc_10 or the
-// operator's calibration, both 10-30 MHz; CW holds at 20 MHz on that table (the single CW test, or the
-// CW row of a multi-scan test, its range unset), held until the operator aborts them.
+// operator's calibration, both 10-30 MHz; CW holds at 20 MHz on that table: the single CW test, held until the
+// operator aborts it, or the CW row of a multi-scan test (its range unset), held its CW time of 100 s.
 #include "runcore/tests/interlockbench.h"
 #include "tests/conducted_e2e/benchrun.h"
 
@@ -89,7 +89,7 @@ public:
     }
     double cwFrequency(const HoldCase&) const override { return 20; }
     double holdLevelTolerance(const HoldCase&) const override { return 0.001; }
-    std::pair<qint64, qint64> timedRowHeldMs() const override { return {0, 0}; }  // no timed row
+    std::pair<qint64, qint64> timedRowHeldMs() const override { return {100 * 1000 - 1000, 100 * 1000 + 2000}; }
     void expectHolding(const HoldCase&, const testbench::GeneratorState& holding) override {
         EXPECT_NEAR(holding.levelDbm, -22, 0.05) << "the level of the table's CW point";
     }
@@ -123,6 +123,7 @@ protected:
         }
         s.MultiScan = kTrue;
         s.MsRowCount = 1;
+        s.CWTime = 100;
         s.MsCWOn[0] = kTrue;
         s.MsCWFreq[0] = 20;
         s.MsStartFreq[0] = -1;

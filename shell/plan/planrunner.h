@@ -160,10 +160,11 @@ PlanArguments takePlanArguments(QStringList& arguments);
 
 // Why the plan read from `planPath` cannot run from step `first` (0-based): every step checked before
 // anything runs, so a later step that cannot run stops none half way: a step that cannot run, by its line
-// in the plan (model::planRunProblem, when a step is to run), `unattended` a step to run whose START would
-// ask what no operator answers (model::planUnattendedRunProblem: a test unmodulated where its method tests
-// modulated only, an EUT set up to be watched by a method that does not watch it), or a file of the plan's
-// run that cannot be written (planFilesProblem); none when it can.
+// in the plan (model::planRunProblem, when a step is to run), `unattended` a step to run that would wait for
+// an operator who is not there (model::planUnattendedRunProblem: its START asking about a test unmodulated
+// where its method tests modulated only or an EUT set up to be watched by a method that does not watch it, a
+// single scan in CW held until an operator aborts it), or a file of the plan's run that cannot be written
+// (planFilesProblem); none when it can.
 std::optional<QString> planCannotRun(const model::PlanRead& read, const QString& planPath, int first,
                                      bool unattended = false);
 

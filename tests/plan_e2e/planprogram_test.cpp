@@ -978,6 +978,7 @@ TEST_F(PlanProgram, AStepThatCannotRunIsToldByItsLineBeforeAnythingOfThePlanRuns
         const char* name;
         QByteArray from, to;  // step 2's line as written, and as the case has it
         const char* why;
+        QByteArray application = {};  // step 2's application, when not radiated
     };
     const Case cases[] = {
         {"a settings file not there", "Settings = Var/RadDefault.tst", "Settings = Var/Missing.tst", "is not there"},
@@ -985,14 +986,27 @@ TEST_F(PlanProgram, AStepThatCannotRunIsToldByItsLineBeforeAnythingOfThePlanRuns
         // its START would ask "Warning, the modulation is off." with no operator to answer
         {"an unmodulated test", "Settings = Var/RadDefault.tst", "Settings = Var/Unmodulated.tst",
          "runs its sweep with the modulation OFF"},
+        // it would hold RF on at its CW frequency until an operator aborts it
+        {"a conducted single scan in CW", "Settings = Var/RadDefault.tst", "Settings = Var/CondCw.TSC",
+         "runs in CW at 11.951 MHz, held until an operator aborts the test", "conducted"},
     };
     model::TestSettings unmodulated = store().RadSettings;
     unmodulated.ModIndex = 0;
     ASSERT_TRUE(model::RadSaveTestSettings(path(QStringLiteral("Var/Unmodulated.tst")), unmodulated));
+    model::TestSettings condCw;
+    model::setDefaultSettings(model::App::Conducted, condCw, {}, path(QStringLiteral("Calibrations/")));
+    condCw.ModIndex = 1;
+    condCw.Depth = 80;
+    condCw.CWOn = -1;
+    condCw.CWFreq = 11.951f;
+    ASSERT_TRUE(model::CondSaveTestSettings(path(QStringLiteral("Var/CondCw.TSC")), condCw));
     const int before = commandCount();
     for (const Case& c : cases) {
         const QString file = writePlan(2);
         QByteArray bytes = fileBytes(file);
+        if (!c.application.isEmpty())
+            bytes.replace(bytes.indexOf("Application = radiated", bytes.indexOf("[Step 2]")),
+                          int(qstrlen("Application = radiated")), "Application = " + c.application);
         const qsizetype at = bytes.indexOf(c.from, bytes.indexOf("[Step 2]"));
         ASSERT_GT(at, 0) << c.name;
         bytes.replace(at, c.from.size(), c.to);
