@@ -358,11 +358,26 @@ bool keepPreviousTable(const QString& tablePath, QString* kept, files::FileError
 
 namespace {
 
+// Why the name chosen names the table file there, which it is not letter for letter: "cal4.FCT" or "CAL4.FCT.FCT"
+// for "CAL4.FCT".
+QString whyTheSameTable(const QFileInfo& table, const QString& chosenName) {
+    const QString ext = QLatin1Char('.') + table.suffix();
+    if (chosenName.compare(table.fileName() + ext, Qt::CaseInsensitive) == 0)
+        return QStringLiteral(
+                   "a table's name is taken without its extension \"%1\": given twice, it names the "
+                   "table of the name with it once")
+            .arg(ext);
+    if (table.fileName().compare(chosenName + ext, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("that table's file is named with its extension \"%1\" twice").arg(ext);
+    return QStringLiteral("a name in another letter case is the same table");
+}
+
 // "cal4.FCT" would be written as the table "CAL4.FCT" there: the operator's yes.
 bool replacingAnotherFileAgreed(const QFileInfo& table, const QString& chosenName) {
-    return MsgBox(QStringLiteral("\"%1\" names the table \"%2\" already in \"%3\" (a name in another letter case "
-                                 "is the same table).\r\nReplace \"%2\"? It is kept in History first.")
-                      .arg(chosenName, table.fileName(), QDir::toNativeSeparators(table.absolutePath())),
+    return MsgBox(QStringLiteral("\"%1\" names the table \"%2\" already in \"%3\" (%4).\r\nReplace \"%2\"? Yes writes "
+                                 "the table over it, kept in History first; No writes nothing.")
+                      .arg(chosenName, table.fileName(), QDir::toNativeSeparators(table.absolutePath()),
+                           whyTheSameTable(table, chosenName)),
                   vbYesNo | vbExclamation | vbDefaultButton2, DefaultMsgTitle) == vbYes;
 }
 

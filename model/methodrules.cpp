@@ -42,6 +42,10 @@ bool methodTestsUnmodulated(BudgetMethod m) { return methodModulations(m).contai
 
 bool methodWatchesEut(BudgetMethod m) { return ruleOf(m).watchesEut; }
 
+EutMonitoring monitoringOfTest(BudgetMethod m, const QString& settingsFile) {
+    return methodWatchesEut(m) ? readEutMonitoring(eutMonitoringPath(settingsFile)).monitoring : EutMonitoring{};
+}
+
 QString unwatchedEutReason(BudgetMethod m, const QString& settingsFile) {
     if (methodWatchesEut(m)) return {};
     const QString monitoringFile = eutMonitoringPath(settingsFile);

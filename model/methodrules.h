@@ -8,6 +8,7 @@
 //   ISO 11452-4 bulk current injection      OFF (CW), Int AM 1kHz 80 %, Int Pulse 217Hz 1/8  watched
 //   ISO 11452-5 stripline                   OFF (CW), Int AM 1kHz 80 %, Int Pulse 217Hz 1/8  checked once
 //                                                                                         before RF only
+#include "model/eutmonitoring.h"
 #include "model/uncertainty.h"
 
 #include <QString>
@@ -23,6 +24,11 @@ bool methodTestsUnmodulated(BudgetMethod m);
 // The program's run of the method watches the EUT at each point (false: it checks it once before RF and
 // never during the test, and its report states the test not monitored).
 bool methodWatchesEut(BudgetMethod m);
+
+// The EUT monitoring a test of the method with the settings file `settingsFile` watches the EUT by: the one set
+// up beside the settings file (model/eutmonitoring.h) when the method's run watches the EUT; off when it does
+// not, or none is set up (or its file is refused).
+EutMonitoring monitoringOfTest(BudgetMethod m, const QString& settingsFile);
 
 // What a START asks alike before a test of each application (runcore/startquestions.h), by the beginning
 // of its text, which a plan's step answers by (shell/plan/plandialogs.h):

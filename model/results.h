@@ -164,12 +164,8 @@ public:
     };
     std::vector<Entry> byTime() const;
 
-    // The entries (`monitoring` is not in the results file, so a file read back compares equal).
+    // The entries.
     bool operator==(const RunResults& other) const { return points_ == other.points_ && events_ == other.events_; }
-
-    // The channels and criteria the run watched the EUT by, set at its start when monitoring is on
-    // (for the PDF report); begin() clears it.
-    std::optional<EutMonitoring> monitoring;
 
 private:
     ResultTime now() const;

@@ -55,6 +55,7 @@ const FactKey kKeys[] = {
     {"CalibrationReport", &TestFacts::calibrationReport, Kind::Text},
     {"RowCalibration", &TestFacts::rowCalibrations, Kind::Lines},
     {"Levelling", &TestFacts::levelling, Kind::Text},
+    {"EutMonitoring", &TestFacts::eutMonitoring, Kind::Lines},
     {"ReportNumber", &TestFacts::reportNumber, Kind::ReportNumber},
     {"Amends", &TestFacts::amends, Kind::ReportNumber},
     {"Issued", &TestFacts::issued, Kind::Text},
@@ -179,6 +180,21 @@ QString calibrationUsedText(const TestFacts& f, const QStringList& namedInReport
             .arg(namedInReport.join(QStringLiteral(", ")),
                  namedInReport.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
     return kNotStated;
+}
+
+void setEutMonitoring(TestFacts& f, const EutMonitoring& m) {
+    QStringList lines;
+    if (m.on())
+        for (const QString& line : eutMonitoringLines(m))
+            if (!line.startsWith(QLatin1Char(';'))) lines << line;  // its file's heading is no fact
+    f.eutMonitoring = lines.join(QLatin1Char('\n'));
+}
+
+std::optional<EutMonitoring> eutMonitoringOf(const TestFacts& f) {
+    if (f.eutMonitoring.isEmpty()) return std::nullopt;
+    const MonitoringRead read = parseEutMonitoring(f.eutMonitoring.toUtf8(), QStringLiteral("EutMonitoring"));
+    if (!read.problem.isEmpty() || !read.monitoring.on()) return std::nullopt;
+    return read.monitoring;
 }
 
 QString testFactsPath(const QString& reportPath) { return fileBesideReport(reportPath, QStringLiteral("facts")); }

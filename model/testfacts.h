@@ -13,12 +13,14 @@
 //     ReceiptDate = 2026-12-01
 //     ReportNumber = TR-2026-0042
 //     Issued = 2026-12-14 10:05:00
+#include "model/eutmonitoring.h"
 #include "model/testsettings.h"
 #include "platform/files/fileio.h"
 
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace tarvo::model {
 
@@ -58,6 +60,8 @@ struct TestFacts {
                                     // named "not stated"
     QString levelling;              // how the test was levelled: kLevelledFromTables or kLevelledInClosedLoop;
                                     // empty: not recorded (facts of before, which say nothing of it)
+    QString eutMonitoring;          // lines: the EUT monitoring the test watched the EUT by, as its file holds it
+                                    // (model::eutMonitoringLines); empty: none (or facts of before)
     // the report
     QString reportNumber;  // given when its first PDF is made; read only as a plain name (model/reportnumber.h)
     QString amends;        // the issued report this one replaces; the same
@@ -122,6 +126,13 @@ QStringList tablesNamedInReport(const QString& reportText);
 // tables, "none (levelled in closed loop)" where the facts say so; where they say nothing of it (facts of
 // before, or none), the tables its report's text names (`namedInReport`), or "not stated".
 QString calibrationUsedText(const TestFacts& f, const QStringList& namedInReport);
+
+// The EUT monitoring a test's facts keep (TestFacts::eutMonitoring): what its report states of the channels, their
+// criteria, when they were checked and what a NOGO did, wherever the report is made from. Set from the
+// monitoring a test watches the EUT by (nothing kept when it is off); none when the facts keep none, or keep
+// one the monitoring's reader refuses.
+void setEutMonitoring(TestFacts& f, const EutMonitoring& m);
+std::optional<EutMonitoring> eutMonitoringOf(const TestFacts& f);
 
 // A date typed for the receipt: empty, or a real day as yyyy-MM-dd.
 bool isFactsDate(const QString& text);

@@ -395,20 +395,23 @@ bool planStepUnmodulatedAsItsMethodAllows(const PlanStep& step) {
 std::optional<QString> planUnattendedProblem(const PlanStep& step) {
     const std::optional<StepTest> test = planStepTest(step);
     if (!test) return std::nullopt;
-    const QString noOperator = QStringLiteral(": its START would ask whether to go on, and no operator answers");
+    const QString noOperator = QStringLiteral(
+        ": its START would ask whether to go on, and no operator answers. %1, or run the plan with an operator "
+        "(without --no-prompts)");
     if (!test->unmodulated.empty() && !methodTestsUnmodulated(test->method))
         return QStringLiteral(
-                   "its settings file %1 runs %2 with the modulation OFF, where the %3 test tests with "
+                   "its settings file %1 runs %2 with the modulation OFF, where its method, %3, tests with "
                    "%4 only%5")
             .arg(QDir::toNativeSeparators(test->settingsFile), scansText(test->unmodulated),
                  budgetMethodText(test->method), methodModulations(test->method).join(QStringLiteral(" or ")),
-                 noOperator);
+                 noOperator.arg(QStringLiteral("Set the modulation in that settings file")));
     if (const QString why = unwatchedEutReason(test->method, test->settingsFile); !why.isEmpty())
-        return why + noOperator;
+        return why + noOperator.arg(QStringLiteral("Set no channel in that EUT monitoring"));
     if (test->cwHeld)
         return QStringLiteral(
                    "its settings file %1 runs in CW at %2 MHz, held until an operator aborts the test, "
-                   "and no operator is there to abort it")
+                   "and no operator is there to abort it. Set a sweep or a multi-scan CW row with its CW time in "
+                   "that settings file, or run the plan with an operator (without --no-prompts)")
             .arg(QDir::toNativeSeparators(test->settingsFile), QString::number(double(*test->cwHeld)));
     return std::nullopt;
 }

@@ -43,8 +43,9 @@ const QString kFigureFormat = QStringLiteral("0.0##");
 QString numberText(double v) { return model::fixedDecimal(vb::Format(v, kFigureFormat)); }
 // A figure the results keep as the report's line gives it.
 float figureAsShown(double v) { return model::asShown(v, kFigureFormat); }
-// A channel's value as the results keep it, to the thousandth; the results file, the report's lines and the
-// PDF all write it as the results file does (model::resultNumber), one figure in the three.
+// A channel's value (or a threshold's quantity read) as the results keep it, to the thousandth; the results file,
+// the report's lines and the PDF all write it as the results file does (model::resultNumber), one figure in the
+// three.
 float channelFigure(double v) {
     const float shown = figureAsShown(v);
     return std::isfinite(shown) ? shown : float(v);
@@ -354,10 +355,13 @@ bool EutWatch::endSearchAt(RunContext& ctx, const HeldPoint& point, float lastGo
     if (levelNow != lastGo && (ended(ctx.link().setLevel(lastGo)) || ctx.runEnded(step))) return false;
     thresholdAt(point, lastGo, result);
     if (point.readQuantity) {
-        // a closed loop reads what the threshold gives the EUT
+        // a closed loop reads what the threshold gives the EUT, kept as the report's line gives it: the results
+        // file, the report and the PDF state one figure
         const std::optional<float> read = point.readQuantity();
         if (ctx.runEnded(step)) return false;
-        if (read) result.thresholdQuantity = model::ResultReading{model::kThresholdRead, point.quantityUnit, *read};
+        if (read)
+            result.thresholdQuantity =
+                model::ResultReading{model::kThresholdRead, point.quantityUnit, channelFigure(*read)};
     }
     return true;
 }
@@ -555,8 +559,6 @@ model::ResultPoint* EutWatch::rowOf(const HeldPoint& point) {
 }
 
 bool EutWatch::attachToLastRow(const HeldPoint& point, const model::EutResult& result) {
-    model::RunResults& results = model::theResults();
-    if (!results.monitoring) results.monitoring = monitoring_;
     model::ResultPoint* row = rowOf(point);
     if (!row || row->eut) return false;
     row->eut = result;

@@ -42,12 +42,13 @@ void endTableMaking(RunContext& ctx);
 // An aborted calibration's partial table (the points it measured) is kept under its "_Aborted" name
 // (model::abortedTableName: "CAL4_Aborted"), never over the table it was making nor the lab's, and becomes the
 // lab's table (START's) only when the operator says so: asked once RF is off, when the calibration measured a
-// point, "Make a table anyway?" (OK and Cancel, "ABORT Calibrate"). OK: the table made under that name, and the
-// lab's from then on; Cancel: none made, the lab's table stays the one named before. An end nobody is asked
+// point, "Make a table anyway?" (OK and Cancel, "ABORT Calibrate"), the question naming the table's file and
+// saying what each answer does. OK: the table made under that name, and the lab's from then on; Cancel: none
+// made, the lab's table stays the one named before. An end nobody is asked
 // about (the window or the program closed mid-calibration) keeps the points measured in that table where its
 // run makes one (the conducted and automotive), and the lab's table stays the one named before.
 //
-//   const runcore::AbortedTable wanted = runcore::askForAbortedTable(measuredAny);  // Abort Cal answered OK
+//   const runcore::AbortedTable wanted = runcore::askForAbortedTable(ctx_, measuredAny);  // Abort Cal answered OK
 //   const QString name = runcore::abortedTableName(ctx_);
 //   if (wanted != runcore::AbortedTable::None && writeTable(name)) runcore::abortedTableWritten(ctx_, name, wanted);
 enum class AbortedTable {
@@ -56,12 +57,17 @@ enum class AbortedTable {
     LabTable,  // kept under its "_Aborted" name and the lab's table: the operator said so
 };
 // The operator's answer to "Make a table anyway?", asked when the calibration measured a point.
-AbortedTable askForAbortedTable(bool measuredAny);
+AbortedTable askForAbortedTable(const RunContext& ctx, bool measuredAny);
+// Its text: "Make a table anyway?", then what OK does (the points measured kept as the table `tableFile`, which
+// the next test takes as its table) and what Cancel does (no table, the table in use as it was).
+QString makeTableAnywayQuestion(const QString& tableFile);
 // The table of an end nobody is asked about: Kept when the calibration measured a point.
 AbortedTable abortedTableUnasked(bool measuredAny);
 // The name an aborted calibration's table is kept under: the settings' table name (NULs and outer blanks
 // taken away) and "_Aborted".
 QString abortedTableName(const RunContext& ctx);
+// The file that name is written to: in the settings' table folder, with the application's table extension.
+QString abortedTableFile(const RunContext& ctx);
 // The aborted calibration's table was written under `name`: the lab's when the operator said so (labTableIs), else the
 // lab's table stays the one named before.
 void abortedTableWritten(RunContext& ctx, const QString& name, AbortedTable wanted);

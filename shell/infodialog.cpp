@@ -6,6 +6,7 @@
 #include "model/instruments.h"
 #include "model/levellingchoices.h"
 #include "model/leveltables.h"
+#include "model/methodrules.h"
 #include "model/modelmessages.h"
 #include "model/reportruns.h"
 #include "model/results.h"
@@ -451,8 +452,11 @@ model::TestFacts InfoDialog::facts() const {
     f.application = applicationWord(app_);
     QString standard = settings_.StandardName.value();
     f.standard = standard.remove(QChar(0)).trimmed();
-    f.method = model::budgetMethodText(windowBudgetMethod(app_));
+    const model::BudgetMethod method = windowBudgetMethod(app_);
+    f.method = model::budgetMethodText(method);
     f.modulation = model::modulationsOfTest(settings_, modulationNameList());
+    // the monitoring the run reads at its start, from the file beside the settings file in use
+    model::setEutMonitoring(f, model::monitoringOfTest(method, settingsFileInUse(app_)));
     f.levelling = levellingOf(app_, settings_);
     if (f.levelling == model::kLevelledInClosedLoop) return f;
     if (settings_.MultiScan != 0) {
@@ -487,6 +491,7 @@ ReportContext InfoDialog::context() const {
     // the choices the run reads at its start, from the same file beside the settings file in use
     c.levelling = model::levellingStatement(
         model::readLevellingChoices(model::levellingChoicesPath(settingsFileInUse(app_))).choices, false);
+    c.eutNotWatched = model::unwatchedEutReason(windowBudgetMethod(app_), settingsFileInUse(app_));
     return c;
 }
 

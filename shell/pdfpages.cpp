@@ -466,10 +466,13 @@ void Pages::tablePart(const Table& table, const TableFit& fit, const std::vector
         painter_.setFont(cells.font);
     };
 
-    // A cell wider than its column (a note, or a text no page is wide enough for) is broken into lines.
+    // A cell wider than its column (a note, or a text no page is wide enough for) is broken into lines, and a
+    // text of several lines (a plan's steps, each on its own) into its own.
     auto cellLines = [&](const QString& text, std::size_t i) {
         const qreal inner = dots(left[i + 1] - left[i] - 2 * pad);
-        return cells.width(text) <= inner ? QStringList{text} : brokenIntoLines(text, inner, cellWidth);
+        return cells.width(text) <= inner && !text.contains(QLatin1Char('\n'))
+                   ? QStringList{text}
+                   : brokenIntoLines(text, inner, cellWidth);
     };
 
     keepTogether(fit.orientation, headHeight + cellLine + 2 * pad);

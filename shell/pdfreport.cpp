@@ -4,6 +4,7 @@
 #include "model/modelmessages.h"
 #include "model/reportruns.h"
 #include "model/testending.h"
+#include "model/testfacts.h"
 #include "shell/calchange.h"
 #include "shell/pdfpages.h"
 #include "store/processstate.h"
@@ -215,24 +216,24 @@ pdf::Table nogoTable(const model::RunResults& results, const model::EutColumns& 
     return t;
 }
 
-// The EUT behaviour: the channels and their criteria (as the run set them; for a results file read
-// back, as its columns name them), when they were checked and what a NOGO did, the verdict of the run,
-// then the NOGO points. None for a run that did not watch the EUT.
-std::vector<Section> eutSections(const model::RunResults& results) {
+// The EUT behaviour: the verdict of the run, the channels and their criteria, when they were checked and what a
+// NOGO did (as the run's facts keep its monitoring; without it, the channels as the results' columns name
+// them), then the NOGO points. None for a run that did not watch the EUT.
+std::vector<Section> eutSections(const model::RunResults& results,
+                                 const std::optional<model::EutMonitoring>& monitoring) {
     const std::optional<model::EutColumns> eut = results.eutColumns();
-    const bool on = results.monitoring && results.monitoring->on();
-    if (!eut && !on) return {};
+    if (!eut) return {};
     Section behaviour{QStringLiteral("EUT behaviour"), {runVerdict(results)}, {}, false};
-    if (on) {
-        behaviour.lines << whenText(*results.monitoring) << onNogoLine(*results.monitoring);
-        behaviour.table = channelsTable(*results.monitoring);
+    if (monitoring && monitoring->on()) {
+        behaviour.lines << whenText(*monitoring) << onNogoLine(*monitoring);
+        behaviour.table = channelsTable(*monitoring);
     } else {
         QStringList channels;
         for (const model::ReadingColumn& c : eut->channels) channels << c.heading();
         behaviour.lines << QStringLiteral("Channels: ") + channels.join(QStringLiteral(", "));
     }
     std::vector<Section> sections{std::move(behaviour)};
-    if (eut && countOf(results, model::EutNoGo) > 0)
+    if (countOf(results, model::EutNoGo) > 0)
         sections.push_back({QStringLiteral("NOGO points"), {}, nogoTable(results, *eut), false});
     return sections;
 }
@@ -245,7 +246,7 @@ std::vector<Section> sectionsOf(const PdfReport& r) {
         sections.push_back(std::move(results));
         if (!r.results->events().empty())
             sections.push_back({QStringLiteral("Events"), {}, eventsTable(*r.results), false});
-        for (Section& s : eutSections(*r.results)) sections.push_back(std::move(s));
+        for (Section& s : eutSections(*r.results, r.monitoring)) sections.push_back(std::move(s));
     } else if (!r.resultsProblem.isEmpty()) {
         sections.push_back({QStringLiteral("Results"), {r.resultsProblem}, {}, true});
     }
@@ -589,12 +590,20 @@ bool isCalibrationReport(const QString& reportPath) {
     return (lastRunsReport && last.levelTable) || reportPath.endsWith(QStringLiteral(".WHL"), Qt::CaseInsensitive);
 }
 
+// How a run watched the EUT, as its facts at `factsPath` keep it; none when they keep none (or there are none).
+std::optional<model::EutMonitoring> monitoringKeptIn(const QString& factsPath) {
+    if (factsPath.isEmpty()) return std::nullopt;
+    const model::TestFactsRead read = model::readTestFacts(factsPath);
+    return read.problem.isEmpty() ? model::eutMonitoringOf(read.facts) : std::nullopt;
+}
+
 // The run's part of a report of several runs: its lines and the results its files keep (the last run of the last
 // run's report: its results, chart and level table as the run left them).
 PdfReport runPartOf(const model::ReportRun& run, const QString& title, bool lastRunsOwn, ResultsFileRead read) {
     PdfReport part;
     part.title = title;
     part.reportText = run.text;
+    part.monitoring = monitoringKeptIn(run.facts);
     if (lastRunsOwn) {
         const LastRun& last = lastRun();
         part.chart = last.chart;
@@ -660,6 +669,7 @@ PdfReport sectionReportOf(const QString& reportPath, ResultsFileRead read) {
                 runPartOf(runs[i], runTitle(i, runs.size()), lastRunsReport && i + 1 == runs.size(), read));
         return r;
     }
+    r.monitoring = monitoringKeptIn(model::testFactsPath(reportPath));
     if (lastRunsReport) {
         r.chart = last.chart;
         r.chartLines = last.chartLines;

@@ -38,6 +38,11 @@ struct PdfReport {
     // regular file ..."): said in the PDF where the table would be, and to the operator.
     QString resultsProblem;
     std::optional<model::LevelTable> levelTable;  // a calibration's table
+    // The EUT monitoring the run watched the EUT by, as its facts keep it (model::eutMonitoringOf): its "EUT
+    // behaviour" states the channels with their criteria, when they were checked and what a NOGO did, the
+    // same whether its results are the last run's or read from its file; none (facts of before): the channels
+    // as the results' columns name them.
+    std::optional<model::EutMonitoring> monitoring;
     // What makes it a report the lab signs (the lab, the report's number and items, the conformity,
     // the uncertainty, the signature block); none: the run's pages alone, each page numbered.
     std::optional<LabReport> lab;

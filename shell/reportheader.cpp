@@ -250,6 +250,10 @@ QString composeReportHeader(const ReportContext& c, const ReportEntries& e) {
         out += singleScan(c, e);
     }
     for (const auto& [label, value] : c.levelling) out += labelLine(label + QLatin1Char(':'), value);
+    // the whole reason, as the START's question gave it
+    if (!c.eutNotWatched.isEmpty())
+        out +=
+            TAB + L(QStringLiteral("EUT monitoring:"), 23) + QStringLiteral("not monitored: ") + c.eutNotWatched + CRLF;
     if (c.app == model::App::Conducted && c.testMethod == 1)
         out += TAB + QStringLiteral("* N.B.: The first sweep is done without modulation.");
     out += CRLF;

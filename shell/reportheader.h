@@ -57,6 +57,9 @@ struct ReportContext {
     // The levelling choices the test runs with, as a report states them (model::levellingStatement), a
     // settings line each; none: no line.
     std::vector<std::pair<QString, QString>> levelling;
+    // Why the test does not watch the EUT its monitoring is set up for (model::unwatchedEutReason: the
+    // stripline); the header then states it not monitored. Empty: no line.
+    QString eutNotWatched;
 };
 
 // The header text, ending with one CR LF (the append that writes it adds one more).

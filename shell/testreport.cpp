@@ -12,6 +12,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <functional>
 
 namespace tarvo::shell {
 
@@ -54,14 +55,6 @@ QString ambientText(const model::TestFacts& f) {
     return parts.isEmpty() ? kNotStated : parts.join(QStringLiteral(", "));
 }
 
-QString methodText(const model::TestFacts& f) {
-    QStringList parts;
-    if (!f.standardEdition.trimmed().isEmpty()) parts << f.standardEdition.trimmed();
-    if (!f.standard.trimmed().isEmpty() && f.standard.trimmed() != f.standardEdition.trimmed())
-        parts << QStringLiteral("(settings: %1)").arg(f.standard.trimmed());
-    return parts.isEmpty() ? kNotStated : parts.join(QLatin1Char(' '));
-}
-
 // The texts given, trimmed, ", " between them; "not stated" when none is.
 QString joined(const QStringList& texts) {
     QStringList given;
@@ -78,6 +71,22 @@ QString deviationsText(const model::TestFacts& f, const QStringList& runDeviatio
     if (!f.deviations.trimmed().isEmpty()) all.prepend(oneLine(f.deviations));
     return all.isEmpty() ? QStringLiteral("none") : all.join(QStringLiteral("; "));
 }
+
+// What the report states of an item of its runs: as its own facts give it, or for a report of steps (a test plan)
+// each step's on a line of its own ("step 2: ..."), once where every step's is the same.
+using StatedOf = std::function<QString(const model::TestFacts& facts, const QStringList& tablesNamed)>;
+QString statedOfRuns(const LabReport& r, const StatedOf& of) {
+    if (r.steps.empty()) return of(r.facts, r.tablesNamed);
+    QStringList each;
+    for (const StepFacts& s : r.steps) each << of(s.facts, s.tablesNamed);
+    if (each.count(each.front()) == each.size()) return each.front();
+    QStringList lines;
+    for (std::size_t i = 0; i < r.steps.size(); ++i)
+        lines << QStringLiteral("step %1: %2").arg(r.steps[i].step).arg(each[qsizetype(i)]);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString methodOf(const model::TestFacts& f, const QStringList&) { return methodStated(f); }
 
 int countOf(const model::RunResults& results, const QString& verdict) {
     const auto& points = results.points();
@@ -111,6 +120,14 @@ QString criterionOf(const LabReport& r) {
 
 }  // namespace
 
+QString methodStated(const model::TestFacts& f) {
+    QStringList parts;
+    if (!f.standardEdition.trimmed().isEmpty()) parts << f.standardEdition.trimmed();
+    if (!f.standard.trimmed().isEmpty() && f.standard.trimmed() != f.standardEdition.trimmed())
+        parts << QStringLiteral("(settings: %1)").arg(f.standard.trimmed());
+    return parts.isEmpty() ? kNotStated : parts.join(QLatin1Char(' '));
+}
+
 std::vector<ReportBlock> leadingBlocks(const LabReport& r, const QStringList& runDeviations,
                                        const QString& endedShort) {
     const model::TestFacts& f = r.facts;
@@ -127,7 +144,7 @@ std::vector<ReportBlock> leadingBlocks(const LabReport& r, const QStringList& ru
         const std::vector<std::pair<QString, QString>> test = {
             {QStringLiteral("Test location"), orNotStated(f.testLocation)},
             {QStringLiteral("Customer"), orNotStated(f.customer)},
-            {QStringLiteral("Method"), methodText(f)},
+            {QStringLiteral("Method"), statedOfRuns(r, methodOf)},
             {QStringLiteral("Item tested"), orNotStated(f.eut)},
             {QStringLiteral("Description"), orNotStated(oneLine(f.eutDescription))},
             {QStringLiteral("Identification"),
@@ -141,7 +158,7 @@ std::vector<ReportBlock> leadingBlocks(const LabReport& r, const QStringList& ru
             {QStringLiteral("Environmental conditions"), ambientText(f)},
             {QStringLiteral("Performance criterion applied"), orNotStated(f.performanceCriterion)},
             {QStringLiteral("Deviations from the method"), deviationsText(f, runDeviations)},
-            {QStringLiteral("Calibration used"), model::calibrationUsedText(f, r.tablesNamed)},
+            {QStringLiteral("Calibration used"), statedOfRuns(r, model::calibrationUsedText)},
             {QStringLiteral("Operator"), orNotStated(f.operatorName)},
         };
         items.insert(items.end(), test.begin(), test.end());

@@ -25,6 +25,14 @@
 
 namespace tarvo::shell {
 
+// One step of a report made of several runs' reports (a test plan's steps): its number (from 1), its facts and
+// the level tables its report's text names (model::tablesNamedInReport).
+struct StepFacts {
+    int step = 0;
+    model::TestFacts facts;
+    QStringList tablesNamed;
+};
+
 struct LabReport {
     model::LabProfile lab;
     QImage logo;  // null: none
@@ -32,6 +40,9 @@ struct LabReport {
     // The level tables the run's report text names (model::tablesNamedInReport): stated where its facts
     // record nothing of its levelling.
     QStringList tablesNamed;
+    // A test plan's report: each step's facts, in the steps' order. Its first page states the method and the
+    // calibration of each step ("step 2: ..."), or once where every step's is the same; none: the report's own.
+    std::vector<StepFacts> steps;
     QString reportNumber;  // empty: none could be given (`problems` says why)
     QString issueDate;     // yyyy-MM-dd: the day it was issued (a draft has none)
     bool calibration = false;
@@ -73,6 +84,10 @@ std::vector<ReportBlock> closingBlocks(const LabReport& r, const model::RunResul
 std::vector<ReportBlock> runClosingBlocks(const LabReport& r, const model::RunResults* results,
                                           const QString& noStatementWhy = {});
 std::vector<ReportBlock> signatureBlocks(const LabReport& r);
+
+// The method a report states: the standard's edition typed and the standard its settings name ("IEC 61000-4-3:2020
+// (settings: IEC 61000-4-3)"); "not stated" when neither is.
+QString methodStated(const model::TestFacts& f);
 
 // "PASS: ...", "FAIL: ...", "No statement of conformity: ..." from the EUT's verdicts at the points; no
 // statement for a test that did not run to its end (model::noConformityWhy).

@@ -260,7 +260,7 @@ void Calibration::abortCalibration() {
     run_.parts().controls.ShowRFState();
     run_.parts().controls.ShowModState();
     w.timer(QStringLiteral("TimerFieldMeter"))->setEnabled(false);
-    keepAbortedTable(runcore::askForAbortedTable(measuredAPoint()));
+    keepAbortedTable(runcore::askForAbortedTable(ctx_, measuredAPoint()));
     if (auto* chart = run_.parts().steps.chart()) chart->ReDrawGraph();
     if (!failed) run_.endRun();
     runcore::endTableMaking(ctx_);

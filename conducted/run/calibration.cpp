@@ -167,7 +167,7 @@ void Calibration::abortCalibration() {
     if (tableMaking) runcore::keepTableForItsMaking(ctx_);
     // RF the operator switched on in the pause goes off before the table; a failure has ended the run
     const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
-    if (tableMaking) makeAbortedTable(runcore::askForAbortedTable(measuredAPoint()));
+    if (tableMaking) makeAbortedTable(runcore::askForAbortedTable(ctx_, measuredAPoint()));
     if (!failed) run_.parts().pauseEnd.CondEndRun();
     if (tableMaking) rememberMadeTable();
 }

@@ -69,11 +69,7 @@ TEST(model_Results, RowsAndEventsToTheBytesOfTheFile) {
         "2026-10-12 09:05:09,9.000,,,,80.8,-12.1,,,,,Event log 1,\"Note: cable \"\"B\"\", moved\r\nthen fixed\"\r\n";
     EXPECT_EQ(resultsCsv(r), expected);
 
-    // a run that did not watch the EUT writes these bytes whatever its monitoring record says, and
-    // so does the file read back
-    RunResults off = r;
-    off.monitoring = EutMonitoring{};
-    EXPECT_EQ(resultsCsv(off), expected);
+    // a run that did not watch the EUT: the file read back writes the same bytes
     RunResults back;
     ASSERT_TRUE(parseResultsCsv(expected, back));
     EXPECT_FALSE(back.eutColumns());
@@ -246,15 +242,6 @@ TEST(model_Results, AJournalStatesTheRunsRangeAndItsEnd) {
     RunResults later = back;
     later.addPoint({.at = at(10, 10.0), .freq = 82, .level = -12, .readings = {}});
     EXPECT_FALSE(holdsEveryEntry(whole, later)) << "a point the results do not hold";
-}
-
-TEST(model_Results, TheMonitoringOfTheRunIsClearedByItsBegin) {
-    RunResults r = watchedRun();
-    r.monitoring = EutMonitoring{};
-    r.monitoring->channels.resize(1);
-    r.begin();
-    EXPECT_EQ(r.monitoring, std::nullopt);
-    EXPECT_TRUE(r.points().empty());
 }
 
 TEST(model_Results, AnEmptyRunIsTheHeaderRowAlone) {

@@ -188,7 +188,7 @@ bool CalibrationPositions::moveToNextPosition() {
         if (finish == vbOK) {
             runcore::noteOperatorAbort(ctx_);
             if (runcore::ended(runcore::fieldOffFirst(ctx_))) return false;
-            makeTableAnyway(runcore::askForAbortedTable(measuredAPoint()));
+            makeTableAnyway(runcore::askForAbortedTable(ctx_, measuredAPoint()));
             endCalibrationAtPosition();
             return false;
         }

@@ -206,7 +206,7 @@ void CalibrationStart::abortCalibration() {
     if (runcore::ended(runcore::fieldOffFirst(ctx_))) return;
     if (isSet(g.MakingTable)) {
         CalibrationPositions& positions = parts().positions;
-        positions.makeTableAnyway(runcore::askForAbortedTable(positions.measuredAPoint()));
+        positions.makeTableAnyway(runcore::askForAbortedTable(ctx_, positions.measuredAPoint()));
         InitGridEUT(w_, ctx_.settings().Positions);
     }
     if (auto* dbm = w_.option(QStringLiteral("optdBm"), 0)) {

@@ -93,27 +93,45 @@ QString retriesText(const model::StepProgress& p) {
     return QStringLiteral("%1 (%2)").arg(p.retried.size()).arg(p.retried.join(QStringLiteral(";\n")));
 }
 
-// The facts the plan's report states: those typed for its first step that has them, the plan's EUT and
-// operator over them, the dates of its steps, the level tables its steps replayed; its number, the report
-// it amends and its issue as the plan's own facts keep them.
-model::TestFacts planFacts(const model::TestPlan& plan, const model::PlanState& state, const model::TestFacts& kept) {
-    std::vector<model::TestFacts> steps;
-    for (const model::StepProgress& p : state.steps) {
+// The facts of each step whose run wrote them (its report, and its facts read), in the steps' order.
+std::vector<StepFacts> stepsFacts(const model::PlanState& state) {
+    std::vector<StepFacts> steps;
+    for (std::size_t i = 0; i < state.steps.size(); ++i) {
+        const model::StepProgress& p = state.steps[i];
         if (p.report.isEmpty()) continue;
         const model::TestFactsRead read = model::readTestFacts(model::testFactsPath(p.report));
-        if (read.found && read.problem.isEmpty()) steps.push_back(read.facts);
+        if (read.found && read.problem.isEmpty())
+            steps.push_back({int(i) + 1, read.facts, model::tablesNamedInReport(reportFileText(p.report))});
     }
-    model::TestFacts f = steps.empty() ? model::TestFacts{} : steps.front();
-    QStringList tables;
-    for (const model::TestFacts& s : steps)
-        if (!s.calibrationTable.trimmed().isEmpty() && !tables.contains(s.calibrationTable.trimmed()))
-            tables << s.calibrationTable.trimmed();
-    if (tables.size() > 1) {  // each step's own table and its date stand in its section
-        f.calibrationTable = tables.join(QStringLiteral(", "));
-        f.calibrationMade.clear();
-        f.calibrationFileDate.clear();
-        f.calibrationUniformity.clear();
-        f.calibrationReport.clear();
+    return steps;
+}
+
+// What each step states of its own: its standard, and how it was levelled with the tables it replayed and their
+// calibrations. The plan's facts keep one only where every step's is the same (its report states each step's).
+struct StepsOwn {
+    QString (*stated)(const StepFacts& step);
+    std::vector<QString model::TestFacts::*> fields;
+};
+const StepsOwn kStepsOwn[] = {
+    {[](const StepFacts& s) { return methodStated(s.facts); },
+     {&model::TestFacts::standard, &model::TestFacts::standardEdition}},
+    {[](const StepFacts& s) { return model::calibrationUsedText(s.facts, s.tablesNamed); },
+     {&model::TestFacts::levelling, &model::TestFacts::calibrationTable, &model::TestFacts::calibrationMade,
+      &model::TestFacts::calibrationFileDate, &model::TestFacts::calibrationUniformity,
+      &model::TestFacts::calibrationReport, &model::TestFacts::rowCalibrations}},
+};
+
+// The facts the plan's report states: those typed for its first step that has them, the plan's EUT and
+// operator over them, the dates of its steps, the standard and the calibration where every step's is the same;
+// its number, the report it amends and its issue as the plan's own facts keep them.
+model::TestFacts planFacts(const model::TestPlan& plan, const model::PlanState& state, const model::TestFacts& kept) {
+    const std::vector<StepFacts> steps = stepsFacts(state);
+    model::TestFacts f = steps.empty() ? model::TestFacts{} : steps.front().facts;
+    for (const StepsOwn& own : kStepsOwn) {
+        const bool same = std::all_of(steps.begin(), steps.end(),
+                                      [&](const StepFacts& s) { return own.stated(s) == own.stated(steps.front()); });
+        if (!same)
+            for (QString model::TestFacts::*field : own.fields) (f.*field).clear();
     }
     if (!plan.eut.isEmpty()) f.eut = plan.eut;
     if (!plan.operatorName.isEmpty()) f.operatorName = plan.operatorName;
@@ -293,7 +311,9 @@ LabReport planLabReport(const model::TestPlan& plan, const model::PlanState& sta
         const model::TestFacts facts = planFacts(plan, state, kept.facts);
         if (!kept.found || !(facts == kept.facts)) model::writeTestFacts(facts, factsPath);
     }
-    return labReportOf(base, planApp(plan), false);
+    LabReport lab = labReportOf(base, planApp(plan), false);
+    lab.steps = stepsFacts(state);
+    return lab;
 }
 
 ReportToIssue planReportToIssue(const model::TestPlan& plan, const model::PlanState& state) {

@@ -211,9 +211,8 @@ TEST_F(PdfReportTest, ACalibrationShowsItsLevelTableAndUniformity) {
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
 }
 
-// A run that watched the EUT: three channels, a GO point, a NOGO point with its threshold, an operator's
-// NOGO with a comment.
-model::RunResults watchedResults() {
+// The monitoring of a run that watched the EUT: three channels, checked during the dwell, a threshold search.
+model::EutMonitoring watchedMonitoring() {
     model::EutMonitoring m;
     m.duringDwellEveryMs = 250;
     m.onNogo = model::OnNogo::ThresholdSearch;
@@ -237,9 +236,12 @@ model::RunResults watchedResults() {
     model::MonitorChannel display;
     display.name = "Display";
     m.channels = {supply, heartbeat, display};
+    return m;
+}
 
+// A run that watched the EUT: a GO point, a NOGO point with its threshold, an operator's NOGO with a comment.
+model::RunResults watchedResults() {
     model::RunResults r;
-    r.monitoring = m;
     auto point = [](double t, float f, float level, const QString& verdict, float volts, float amps) {
         model::ResultPoint p{{{}, t}, f, level, {{"Field", "V/m", 10.25f}}, model::LevellingOutcome::InTolerance};
         p.eut = model::EutResult{verdict, {{"Supply", "V", volts}, {"Heartbeat", "A", amps}, {"Display", "", {}}}};
@@ -258,11 +260,13 @@ model::RunResults watchedResults() {
 }
 
 // The "EUT behaviour" section: the channels with their kinds and criteria, when they were checked and
-// what a NOGO did, the verdict of the run, and the NOGO points with their thresholds; the same from the
-// results file read back (its channels as its columns name them); none for a run that did not watch.
+// what a NOGO did (the monitoring its facts keep), the verdict of the run, and the NOGO points with their
+// thresholds; the same from the results file read back (without the monitoring kept, its channels as its
+// columns name them); none for a run that did not watch.
 TEST_F(PdfReportTest, TheEutBehaviourOfARunThatWatchedIt) {
     PdfReport r = someReport();
     r.results = std::make_shared<const model::RunResults>(watchedResults());
+    r.monitoring = watchedMonitoring();
     const QString file = path("Reports/RAD1.pdf");
     ASSERT_TRUE(writePdfReport(r, file));
     const QString text = tool("pdftotext", {file, "-"}).simplified();
@@ -304,9 +308,8 @@ TEST_F(PdfReportTest, TheEutBehaviourOfARunThatWatchedIt) {
         EXPECT_TRUE(back.contains(QLatin1String(expected))) << expected << "\n" << back.toStdString();
 
     // no NOGO point: the verdict says so and there is no NOGO table
-    model::RunResults clean = watchedResults();
+    model::RunResults clean;
     clean.begin();
-    clean.monitoring = watchedResults().monitoring;
     clean.addPoint(watchedResults().points().front());
     r.results = std::make_shared<const model::RunResults>(clean);
     ASSERT_TRUE(writePdfReport(r, file));
@@ -314,11 +317,12 @@ TEST_F(PdfReportTest, TheEutBehaviourOfARunThatWatchedIt) {
     EXPECT_TRUE(none.contains("EUT behaviour No NOGO point")) << none.toStdString();
     EXPECT_FALSE(none.contains("NOGO points")) << none.toStdString();
 
-    // a run that did not watch the EUT: not a word of it, whatever its monitoring record says
-    model::RunResults unwatched = someResults();
-    unwatched.monitoring = model::EutMonitoring{};
-    for (const model::RunResults& results : {someResults(), unwatched}) {
-        r.results = std::make_shared<const model::RunResults>(results);
+    // a run that did not watch the EUT: not a word of it, whatever monitoring its facts keep
+    for (const std::optional<model::EutMonitoring>& monitoring :
+         {std::optional<model::EutMonitoring>(), std::optional(model::EutMonitoring{}),
+          std::optional(watchedMonitoring())}) {
+        r.results = std::make_shared<const model::RunResults>(someResults());
+        r.monitoring = monitoring;
         ASSERT_TRUE(writePdfReport(r, file));
         const QString plain = tool("pdftotext", {"-layout", file, "-"});
         EXPECT_FALSE(plain.contains("EUT behaviour")) << plain.toStdString();

@@ -8,6 +8,9 @@
 #include "model/methodrules.h"
 #include "model/results.h"
 #include "model/tracefile.h"
+#include "platform/files/fileio.h"
+#include "shell/pdfreport.h"
+#include "shell/tests/pdfreadback.h"
 
 namespace tarvo::automotive::testing {
 namespace {
@@ -207,6 +210,40 @@ TEST_F(StriplineRun, WithEutMonitoringSetUpItsStartSaysTheTestDoesNotWatchTheEut
     EXPECT_EQ(shell::existingInfoUi() && shell::existingInfoUi()->isVisible(), false);
     EXPECT_EQ(commandCount(), before);
     EXPECT_FALSE(rfOnAtSimulator());
+}
+
+// Answered Yes, the test runs, and what the START said its report states, the report says: its settings say the
+// test not monitored and why, and the PDF (the report's text, its statement of conformity) says the same.
+TEST_F(StriplineRun, WithEutMonitoringSetUpAndGoneOnItsReportAndItsPdfStateTheTestNotMonitored) {
+    calibrate();
+    striplineSettings();
+    store().AutoSettings.TableName.set(QStringLiteral("tab_100"));
+    model::EutMonitoring m;
+    m.channels.push_back({QStringLiteral("EUT lamp")});
+    const QString settings = run().context().settingsFilePath();
+    ASSERT_TRUE(model::writeEutMonitoring(model::eutMonitoringPath(settings), m));
+    dialogs.whenText(model::kEutNotWatchedWarning).answer(vbYes);
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    ASSERT_TRUE(runToEnd());
+    const QString reportPath = shell::lastRun().reportPath;
+    ASSERT_FALSE(reportPath.isEmpty());
+
+    const QString why = model::unwatchedEutReason(model::BudgetMethod::Stripline, settings);
+    ASSERT_FALSE(why.isEmpty());
+    const QStringList lines = files::readTextLines(reportPath);
+    const QStringList said = lines.filter(QStringLiteral("EUT monitoring:"));
+    ASSERT_EQ(said.size(), 1) << lines.join("\n").toStdString();
+    EXPECT_EQ(said.first().simplified(), QStringLiteral("EUT monitoring: not monitored: ") + why.simplified());
+
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed (scripts/setup.sh installs it)";
+    const QString pdf = shell::savePdfReportOf(reportPath);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString text = pdfreadback::tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("EUT monitoring: not monitored: the ISO 11452-5 stripline test")))
+        << text.left(4000).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("No statement of conformity: the EUT's behaviour was not monitored")))
+        << text.right(3000).toStdString();
 }
 
 TEST_F(StriplineRun, StartAboveStopIsRefusedWithNothingSentAndTheWindowUnlocked) {

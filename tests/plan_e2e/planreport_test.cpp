@@ -239,5 +239,114 @@ TEST_F(PlanReport, TheSummarysCellsStandWithinTheCoversPageWhateverTheRetriesSay
     EXPECT_FALSE(text.contains(QStringLiteral("Columns, part"))) << text.left(3000).toStdString();
 }
 
+// The facts of a step's run: a radiated closed loop of the older procedure, or a test from a level table made
+// by a calibration of that date.
+model::TestFacts closedLoopFacts() {
+    model::TestFacts f;
+    f.application = QStringLiteral("radiated");
+    f.standard = QStringLiteral("801-03-84");
+    f.method = QStringLiteral("IEC 61000-4-3 radiated field");
+    f.levelling = model::kLevelledInClosedLoop;
+    return f;
+}
+model::TestFacts tableFacts(const QString& table, const QString& made) {
+    model::TestFacts f;
+    f.application = QStringLiteral("conducted");
+    f.standard = QStringLiteral("IEC 61000-4-6");
+    f.method = QStringLiteral("IEC 61000-4-6 conducted test level");
+    f.levelling = model::kLevelledFromTables;
+    f.calibrationTable = table;
+    f.calibrationMade = made;
+    return f;
+}
+
+// What the first page's items table states of an item: the words of the "Stated" column from its row to the next
+// item's, in reading order.
+QString itemStated(const pdfreadback::Page& page, const QString& item, const QString& nextItem) {
+    auto top = [&](const QString& words) -> std::optional<double> {
+        const QStringList w = words.split(QLatin1Char(' '));
+        for (std::size_t i = 0; i + w.size() <= page.words.size(); ++i) {
+            bool all = true;
+            for (qsizetype j = 0; j < w.size() && all; ++j) all = page.words[i + std::size_t(j)].text == w[j];
+            if (all) return page.words[i].box.top();
+        }
+        return std::nullopt;
+    };
+    const auto stated = std::find_if(page.words.begin(), page.words.end(),
+                                     [](const pdfreadback::Word& w) { return w.text == QLatin1String("Stated"); });
+    const std::optional<double> from = top(item), to = top(nextItem);
+    if (stated == page.words.end() || !from || !to) return {};
+    std::vector<pdfreadback::Word> cell;
+    for (const pdfreadback::Word& w : page.words)
+        if (w.box.left() >= stated->box.left() - 1 && w.box.top() >= *from - 1 && w.box.top() < *to - 1)
+            cell.push_back(w);
+    std::stable_sort(cell.begin(), cell.end(), [](const pdfreadback::Word& a, const pdfreadback::Word& b) {
+        return std::abs(a.box.top() - b.box.top()) > 1 ? a.box.top() < b.box.top() : a.box.left() < b.box.left();
+    });
+    QStringList text;
+    for (const pdfreadback::Word& w : cell) text << w.text;
+    return text.join(QLatin1Char(' '));
+}
+
+// The plan's first page states each step's method and calibration where its steps differ ("step 1: ..."), with
+// each table's date, and once where every step's is the same: a closed loop beside a table in either order, two
+// tables, one table twice. The plan's facts keep the standard and the calibration only where every step's is
+// the same.
+TEST_F(PlanReport, TheFirstPageStatesEachStepsMethodAndCalibrationOrWhatHoldsForEvery) {
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "pdftotext is not installed";
+    const model::TestFacts loop = closedLoopFacts();
+    const model::TestFacts table10 = tableFacts(QStringLiteral("tabc_10.FCT"), QStringLiteral("2026-12-01 10:00"));
+    const model::TestFacts tableB = tableFacts(QStringLiteral("tabc_B.FCT"), QStringLiteral("2026-12-02 11:30"));
+    struct Case {
+        const char* name;
+        model::TestFacts first, second;
+        const char* method;
+        const char* calibration;
+    };
+    const Case cases[] = {
+        {"a closed loop, then a table", loop, table10,
+         "step 1: (settings: 801-03-84) step 2: (settings: IEC 61000-4-6)",
+         "step 1: none (levelled in closed loop) step 2: tabc_10.FCT of 2026-12-01 10:00"},
+        {"a table, then a closed loop", table10, loop,
+         "step 1: (settings: IEC 61000-4-6) step 2: (settings: 801-03-84)",
+         "step 1: tabc_10.FCT of 2026-12-01 10:00 step 2: none (levelled in closed loop)"},
+        {"two tables", table10, tableB, "(settings: IEC 61000-4-6)",
+         "step 1: tabc_10.FCT of 2026-12-01 10:00 step 2: tabc_B.FCT of 2026-12-02 11:30"},
+        {"one table twice", table10, table10, "(settings: IEC 61000-4-6)", "tabc_10.FCT of 2026-12-01 10:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : QDir(reports()).entryList(QDir::Files)) QFile::remove(reports() + '/' + name);
+        model::PlanState state = model::freshState(plan);
+        const model::TestFacts* facts[] = {&c.first, &c.second};
+        for (std::size_t i = 0; i < state.steps.size(); ++i) {
+            model::StepProgress& p = state.steps[i];
+            p.state = StepState::Done;
+            p.verdict = model::StepNotMonitored;
+            p.started = QDateTime::currentDateTime();
+            p.ended = p.started.addSecs(60);
+            p.report = path(QStringLiteral("Reports/Two - %1.txt").arg(plan.steps[i].title));
+            ASSERT_TRUE(files::writeFileWhole(p.report, reportText(QStringList{}).toLatin1()));
+            ASSERT_TRUE(model::writeTestFacts(*facts[i], model::testFactsPath(p.report)));
+        }
+        const QString pdf = writePlanReport(plan, state);
+        ASSERT_FALSE(pdf.isEmpty());
+        const std::vector<pdfreadback::Page> pages = pdfreadback::pages(pdf);
+        ASSERT_FALSE(pages.empty());
+        EXPECT_EQ(itemStated(pages[0], QStringLiteral("Method"), QStringLiteral("Item tested")).toStdString(),
+                  c.method);
+        EXPECT_EQ(itemStated(pages[0], QStringLiteral("Calibration used"), QStringLiteral("Operator")).toStdString(),
+                  c.calibration);
+
+        const model::TestFactsRead kept = model::readTestFacts(path(QStringLiteral("Reports/Two.facts")));
+        ASSERT_TRUE(kept.found && kept.problem.isEmpty()) << kept.problem.toStdString();
+        const bool sameCalibration = !QLatin1String(c.calibration).startsWith(QLatin1String("step"));
+        EXPECT_EQ(kept.facts.calibrationTable, sameCalibration ? c.first.calibrationTable : QString());
+        EXPECT_EQ(kept.facts.levelling,
+                  c.first.levelling == c.second.levelling && sameCalibration ? c.first.levelling : QString());
+        EXPECT_EQ(kept.facts.standard, c.first.standard == c.second.standard ? c.first.standard : QString());
+    }
+}
+
 }  // namespace
 }  // namespace tarvo::shell

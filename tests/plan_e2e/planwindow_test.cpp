@@ -121,7 +121,8 @@ TEST_F(PlanWindowSave, ASettingsFileBeginningWithAColonIsNoFileAndThePlanDoesNot
 // each multi-scan row runs with, not the single scan's), and EUT monitoring set up beside the settings file of
 // a method whose run does not watch the EUT (the stripline). The plan is refused by the step's line before its
 // first step runs; the unmodulated test of a method that tests CW (ISO 11452-4, -5) passes, its START's question
-// answered by the plan. With an operator the START asks the operator, and the plan is not refused for it.
+// answered by the plan. With an operator the START asks the operator, and the plan is not refused for it. The
+// refusal names the step's method as the reports name it and says what lets the plan run.
 TEST_F(PlanWindowSave, TheCheckBeforeAnUnattendedPlanNamesAStepItsStartWouldStopAt) {
     struct Case {
         const char* name;
@@ -134,13 +135,20 @@ TEST_F(PlanWindowSave, TheCheckBeforeAnUnattendedPlanNamesAStepItsStartWouldStop
         bool acceptedAsCw;         // the plan answers the START's modulation question for it
     };
     const char* offForIec3 =
-        "runs its sweep with the modulation OFF, where the IEC 61000-4-3 radiated field test "
+        "runs its sweep with the modulation OFF, where its method, IEC 61000-4-3 radiated field, "
         "tests with Int AM 1kHz 80 % only: its START would ask whether to go on, and no "
-        "operator answers";
-    const char* rowsOffForIec6 = "runs its rows 1 and 2 with the modulation OFF, where the IEC 61000-4-6";
+        "operator answers. Set the modulation in that settings file, or run the plan with an operator (without "
+        "--no-prompts)";
+    const char* rowsOffForIec6 =
+        "runs its rows 1 and 2 with the modulation OFF, where its method, IEC 61000-4-6 conducted test level, "
+        "tests with Int AM 1kHz 80 % only: its START would ask whether to go on, and no operator answers. Set the "
+        "modulation in that settings file, or run the plan with an operator (without --no-prompts)";
     const char* unwatched =
         "the ISO 11452-5 stripline test checks the EUT once before RF and never during the test, "
         "though EUT monitoring is set up beside its settings file";
+    const char* unwatchedRemedy =
+        ": its START would ask whether to go on, and no operator answers. Set no channel in that EUT monitoring, or "
+        "run the plan with an operator (without --no-prompts)";
     using model::App;
     const Case cases[] = {
         {"a radiated sweep unmodulated", App::Radiated, 0, {}, false, false, offForIec3, false},
@@ -197,6 +205,8 @@ TEST_F(PlanWindowSave, TheCheckBeforeAnUnattendedPlanNamesAStepItsStartWouldStop
                 QStringLiteral("good.plan, line %1: step 2 (\"second\"): ").arg(read.lines[1].settings)))
                 << unattended->toStdString();
             EXPECT_TRUE(unattended->contains(QLatin1String(c.refused))) << unattended->toStdString();
+            if (c.monitored)
+                EXPECT_TRUE(unattended->endsWith(QLatin1String(unwatchedRemedy))) << unattended->toStdString();
         } else {
             EXPECT_FALSE(unattended) << unattended.value_or(QString()).toStdString();
         }

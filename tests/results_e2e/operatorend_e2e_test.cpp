@@ -29,6 +29,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <ostream>
 #include <string>
@@ -114,7 +115,8 @@ TEST_P(OperatorEnds, ClosesItsFilesSayingSoAndTheNextStartFindsNothing) {
         b.abortByOperator(e.kind);
         ASSERT_TRUE(b.runToRest() && b.idle()) << boxes();
     }
-    const int tableQuestions = int(b.messages().filter(QStringLiteral("Make a table anyway?")).size());
+    const QStringList tableAsked = b.messages().filter(QStringLiteral("Make a table anyway?"));
+    const int tableQuestions = int(tableAsked.size());
     const QString labTable = shell::settingsOf(e.app).TableName.value().trimmed();
     if (e.way != Way::WindowClosed) {
         ASSERT_TRUE(b.closeWindow()) << boxes();  // the lab's night
@@ -129,6 +131,18 @@ TEST_P(OperatorEnds, ClosesItsFilesSayingSoAndTheNextStartFindsNothing) {
     // the aborted calibration's table: kept under its own name, the lab's only when the operator said so
     const bool measured = e.way != Way::AbortBeforeFirstPoint;
     EXPECT_EQ(tableQuestions, measured && e.way != Way::WindowClosed ? 1 : 0) << boxes();
+    // the question names the table's file and says what OK and Cancel do
+    for (const QString& asked : tableAsked) {
+        static const QRegularExpression named(QStringLiteral("kept as the table \"([^\"]+)\""));
+        const QRegularExpressionMatch file = named.match(asked);
+        ASSERT_TRUE(file.hasMatch()) << asked.toStdString();
+        EXPECT_EQ(QFileInfo(file.captured(1)).absoluteFilePath(),
+                  QFileInfo(b.testBench().path(abortedTable())).absoluteFilePath())
+            << asked.toStdString();
+        for (const char* says : {"OK: the points measured so far are kept as the table",
+                                 "the next test takes it as its table", "Cancel: no table is made"})
+            EXPECT_TRUE(asked.contains(QLatin1String(says))) << says << "\n" << asked.toStdString();
+    }
     const bool kept = e.way == Way::AbortTableMade || (e.way == Way::WindowClosed && e.app != model::App::Radiated);
     EXPECT_EQ(QFileInfo::exists(b.testBench().path(abortedTable())), kept) << abortedTable().toStdString();
     EXPECT_EQ(labTable.compare(abortedTableName(), Qt::CaseInsensitive) == 0, e.way == Way::AbortTableMade)

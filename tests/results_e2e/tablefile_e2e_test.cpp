@@ -309,6 +309,35 @@ TEST_P(SaveBesideCaseTwin, AsksNamingTheTableItReplacesAndKeepsItInHistory) {
     EXPECT_FALSE(QFileInfo::exists(twinPath));
 }
 
+// The table in use saved under its file's name with the extension twice ("TA.FAC.FAC"), which names that table:
+// the question names both and says why the name chosen is that table (its extension given twice), not a letter
+// case, and what Yes and No do; answered no, nothing is written and no file of the doubled name is made.
+TEST_P(SaveBesideCaseTwin, AskedUnderTheNameWithItsExtensionTwiceItSaysSo) {
+    RunBench& b = *bench_;
+    const QFileInfo table(files::programPath(b.useStartFile(RunKind::Test)));
+    ASSERT_TRUE(b.open(RunKind::Test));
+    const QByteArray lab = files::readFileWhole(table.filePath()).value_or(QByteArray());
+    const QString doubled = table.fileName() + QLatin1Char('.') + table.suffix();
+    const QString doubledPath = table.absolutePath() + QLatin1Char('/') + doubled;
+    const int from = int(b.messages().size());
+    b.boxes().whenText(QStringLiteral("already in")).answer(vbNo).times(1);
+    b.boxes().queueFile(doubledPath);
+    b.form().runClick(QStringLiteral("cmdEditSave"));
+    const QStringList asked = b.messages().mid(from).filter(QStringLiteral("already in"));
+    ASSERT_EQ(asked.size(), 1) << shown(b, from);
+    const QString question = asked.front();
+    for (const QString& says :
+         {QLatin1Char('"') + doubled + QStringLiteral("\" names the table \"") + table.fileName() + QLatin1Char('"'),
+          QStringLiteral("a table's name is taken without its extension \".") + table.suffix() +
+              QStringLiteral("\": given twice, it names the table of the name with it once"),
+          QStringLiteral("Yes writes the table over it, kept in History first; No writes nothing.")})
+        EXPECT_TRUE(question.contains(says)) << says.toStdString() << "\n" << question.toStdString();
+    EXPECT_FALSE(question.contains(QStringLiteral("letter case"))) << question.toStdString();
+    EXPECT_EQ(files::readFileWhole(table.filePath()).value_or(QByteArray()), lab) << "the lab's table written over";
+    EXPECT_TRUE(keptCopiesOf(table).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(doubledPath));
+}
+
 INSTANTIATE_TEST_SUITE_P(Applications, SaveBesideCaseTwin,
                          ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
                          [](const auto& info) { return std::string(runbenches::appName(info.param)); });
