@@ -37,22 +37,40 @@ bool acceptFileStem(const QString& what, const QString& name) {
     return false;
 }
 
-bool acceptTableName(const QString& name) {
-    if (!acceptFileStem(QStringLiteral("Table"), name)) return false;
-    const QString why = tableNameProblem(name);
-    if (why.isEmpty()) return true;
+namespace {
+
+void showTableNameNotKept(const QString& name, const QString& why) {
     MsgBox(QStringLiteral("The table name \"%1\" cannot be kept in the settings: %2.\r\n"
                           "No table is taken, saved or made under it: name the table so the settings keep it.")
                .arg(name, why),
            vbOKOnly | vbExclamation, DefaultMsgTitle);
+}
+
+}  // namespace
+
+bool acceptTableName(const QString& name) {
+    if (!acceptFileStem(QStringLiteral("Table"), name)) return false;
+    const QString why = tableNameProblem(name);
+    if (why.isEmpty()) return true;
+    showTableNameNotKept(name, why);
     return false;
 }
 
+TableNameRead takeTableName(const QString& written, const QString& ext, const QString& folder) {
+    using Refusal = TableNameRead::Refusal;
+    const TableNameRead read = readTableName(written, ext, folder);
+    switch (read.refusal) {
+        case Refusal::None: break;
+        case Refusal::NoFile: showBadName(QStringLiteral("Table"), written); break;
+        case Refusal::NotKept: showTableNameNotKept(read.name, read.why); break;
+        case Refusal::TwoFiles: showTableFilesClash(read.stem, folder, read.file.clashing); break;
+    }
+    return read;
+}
+
 QString acceptTypedTableName(const QString& typed, const QString& ext) {
-    const QString text = typed.trimmed();
-    if (!acceptFileStem(QStringLiteral("Table"), text)) return {};
-    const QString name = tableNameOf(text, ext);
-    return acceptTableName(name) ? name : QString();
+    const TableNameRead read = takeTableName(typed.trimmed(), ext);
+    return read.taken() ? read.name : QString();
 }
 
 void showTableFilesClash(const QString& name, const QString& folder, const QStringList& files) {

@@ -1,6 +1,7 @@
 #pragma once
 // The few message boxes the data layer shows itself (through the program's
 // dialog service, so tests script them).
+#include "model/tablenames.h"
 #include "platform/files/fileio.h"
 
 #include <QString>
@@ -27,10 +28,15 @@ bool acceptFileStem(const QString& what, const QString& name);
 // (acceptFileStem, tableNameProblem); otherwise one box saying why, and false: no table is taken, saved or
 // made under the name, so a test never runs on a table named by the settings' cut of it.
 bool acceptTableName(const QString& name);
-// The settings' name of a table's name typed (the table-name box, a multi-scan row's list): trimmed and its
-// extension `ext` (either case) taken off (tableNameOf), so "CAL4.FAC" is "CAL4". A text that names no file
-// of the folder (a folder part, "..") or a name the settings cannot keep (acceptTableName, the name counted
-// without its extension) is refused in one box, and the answer is empty.
+// The one reader of a table's name as written (readTableName: the extension once, the stem's checks, the file
+// in `folder` when one is given), its refusal told in one box: a name that names no file ("Table name not
+// valid"), one the settings cannot keep (why), one that names two files of the folder (showTableFilesClash).
+//   const model::TableNameRead read = model::takeTableName(QFileInfo(d.FileName).fileName(), ext, folder);
+//   if (!read.taken()) return;   // told; nothing taken
+TableNameRead takeTableName(const QString& written, const QString& ext, const QString& folder = {});
+// The settings' name of a table's name typed (the table-name box, a multi-scan row's list): trimmed and read
+// by takeTableName, so "CAL4.FAC" is "CAL4". A text that names no file of the folder (a folder part, "..") or
+// a name the settings cannot keep is refused in one box, and the answer is empty.
 QString acceptTypedTableName(const QString& typed, const QString& ext);
 // A table's name that matches two or more files of its folder (findTableFile): one box naming the name, the
 // folder and every file, saying no table is taken, saved or made under it. OK only, exclamation icon.

@@ -1,6 +1,8 @@
 #include "model/tablenames.h"
 
+#include "model/levelling.h"
 #include "model/modelmessages.h"
+#include "model/testsettings.h"
 #include "platform/files/programfolder.h"
 
 #include <QDir>
@@ -75,7 +77,8 @@ QStringList tableNameReadings(const QString& stored, const QString& ext) {
     kept.remove(QChar(0));
     kept = kept.trimmed();
     QStringList readings{kept};
-    const QString older = storedTableName(kept, ext);
+    // the name without its extension letter for letter: "Cal 1 .A4T" is never the table "Cal 1"
+    const QString older = withoutExtension(kept, ext);
     if (older != kept && !older.isEmpty()) readings << older;
     return readings;
 }
@@ -94,7 +97,7 @@ TableFile findTableFile(const QString& folder, const QString& name, const QStrin
         return file;
     }
     file.exists = matching.size() == 1;
-    file.name = file.exists ? matching.front() : tableFileName(storedTableName(name, ext), ext);
+    file.name = file.exists ? matching.front() : tableFileName(tableNameReadings(name, ext).back(), ext);
     file.path = dir + file.name;
     return file;
 }
@@ -112,6 +115,40 @@ QString tableFileToWrite(const QString& folder, const QString& name, const QStri
     const TableFile file = findTableFile(folder, name, ext);
     if (!file.clash()) return file.path;
     return resolvedFolder(folder) + tableFileName(storedTableName(name, ext), ext);
+}
+
+QString writtenTableExtension(App app, const QString& written) {
+    if (app != App::Automotive) return tableExtension(app, AutoMethodOption::Bci);
+    for (const QString& ext : {AutoBciTableExt, AutoStripTableExt})
+        if (written.endsWith(QLatin1Char('.') + ext, Qt::CaseInsensitive)) return ext;
+    return AutoBciTableExt;
+}
+
+TableNameRead readTableName(const QString& written, const QString& ext, const QString& folder) {
+    using Refusal = TableNameRead::Refusal;
+    TableNameRead read;
+    read.written = written;
+    read.stem = read.name = withoutExtension(written, ext);
+    if (!isSafeFileStem(read.stem)) {
+        read.refusal = Refusal::NoFile;
+        return read;
+    }
+    read.why = tableNameProblem(read.stem);
+    if (!read.why.isEmpty()) {
+        read.refusal = Refusal::NotKept;
+        return read;
+    }
+    if (folder.isEmpty()) return read;
+    read.file = findTableFile(folder, read.stem, ext);
+    if (read.file.clash()) {
+        read.refusal = Refusal::TwoFiles;
+        return read;
+    }
+    // the file of the name without its extension (as an older version kept it) names the table so
+    read.name = withoutExtension(read.file.name, ext);
+    read.why = tableNameProblem(read.name);
+    if (!read.why.isEmpty()) read.refusal = Refusal::NotKept;
+    return read;
 }
 
 TableFile takeTableFile(const QString& folder, const QString& name, const QString& ext) {

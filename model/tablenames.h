@@ -73,4 +73,27 @@ QString tableFileToWrite(const QString& folder, const QString& name, const QStri
 // (showTableFilesClash), and its path is empty: nothing is taken, written or run on under the name.
 TableFile takeTableFile(const QString& folder, const QString& name, const QString& ext);
 
+// The extension of `app`'s tables that a name written for it ends with, in either case: an automotive name's
+// own (A4T or A5T: the window's method then says which tables it takes); with none, the application's first.
+QString writtenTableExtension(App app, const QString& written);
+
+// A table's name as it is written where a table is chosen or named (typed into a name box, a file dialog's
+// choice, a plan's Table), read by the one rule of every reader: the extension `ext` taken off its end once,
+// in either case ("CAL4.FAC.FAC" is the table "CAL4.FAC", "CAL4.fac" is "CAL4"); that stem refused when it
+// names no file of a folder (empty, a folder part, "..") or when the settings cannot keep it as it is
+// (tableNameProblem: a blank at either end, over 50 characters, a letter outside Windows-1252); then, with a
+// folder given, the file it names there (findTableFile), refused when it names two. `written` is a file's
+// name, its folder (a dialog's, a plan's path) already taken off by the caller.
+struct TableNameRead {
+    enum class Refusal { None, NoFile, NotKept, TwoFiles };
+    QString written;  // the name as written
+    QString stem;     // without the extension, once
+    QString name;     // the name the settings keep: the stem of the file it names, else the stem
+    Refusal refusal = Refusal::None;
+    QString why;     // NotKept: why the settings cannot keep the name
+    TableFile file;  // with a folder: the file the name names there (exists: there; clashing: two)
+    bool taken() const { return refusal == Refusal::None; }
+};
+TableNameRead readTableName(const QString& written, const QString& ext, const QString& folder = {});
+
 }  // namespace tarvo::model

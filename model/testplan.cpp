@@ -86,18 +86,15 @@ std::optional<QString> stepTitleProblem(const TestPlan& plan, const PlanStep& st
     return QStringLiteral("the step's report title \"%1\" is too long: %2").arg(title, *why);
 }
 
-// The run names a step's table in the settings: by a name they keep as it is (counted without the extension
-// of its application's tables), or the test would run on the table their cut of it names.
+// The run names a step's table in the settings: by a name they keep as it is (read as every reader reads a
+// table's name, without the extension of its application's tables it ends with), or the test would run on the
+// table their cut of it names.
 std::optional<QString> stepTableProblem(const PlanStep& step) {
     if (step.table.isEmpty()) return std::nullopt;
-    const QStringList exts = step.app == App::Automotive ? QStringList{AutoBciTableExt, AutoStripTableExt}
-                                                         : QStringList{tableExtension(step.app, AutoMethodOption::Bci)};
-    QString why;
-    for (const QString& ext : exts) {
-        why = tableNameProblem(tableNameOf(step.table, ext));
-        if (why.isEmpty()) return std::nullopt;
-    }
-    return QStringLiteral("the settings cannot keep the table's name: ") + why;
+    const QString written = QFileInfo(step.table).fileName();
+    const TableNameRead read = readTableName(written, writtenTableExtension(step.app, written));
+    if (read.refusal != TableNameRead::Refusal::NotKept) return std::nullopt;
+    return QStringLiteral("the settings cannot keep the table's name: ") + read.why;
 }
 
 // One line split as "Key = value" (the value without its outer blanks); false for any other line.

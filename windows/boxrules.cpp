@@ -179,17 +179,18 @@ QString proposedTableFile(const Form& window, const QString& ext) {
     return model::tableFileName(model::tableNameOf(typed, ext), ext);
 }
 
-bool takeChosenTableName(Form& window, const QString& name) {
+bool takeChosenTableName(Form& window, const QString& chosen, const QString& ext) {
     auto* box = window.textBox(QStringLiteral("tbMakeFile"));
     if (!box) return false;
+    const model::TableNameRead read = model::takeTableName(chosen, ext);
+    if (!read.taken()) return false;
     QString shown = box->text().left(8);
     while (shown.endsWith(QLatin1Char(' '))) shown.chop(1);
-    if (shown == name) {
+    if (shown == read.name) {
         MsgBox(QStringLiteral("Files cannot have the same name"), vbInformation, DefaultMsgTitle);
         return false;
     }
-    if (!model::acceptTableName(name.trimmed())) return false;
-    box->setText(name.trimmed() + QStringLiteral("  "));
+    box->setText(read.name + QStringLiteral("  "));
     return true;
 }
 

@@ -140,10 +140,11 @@ void checkTypedTableName(const Form& window, const QString& ext);
 // without the extension `ext` typed in either case) with `ext` as the dialog spells it ("CAL4.FAC" in the
 // box proposes "CAL4.Fac" for the extension "Fac").
 QString proposedTableFile(const Form& window, const QString& ext);
-// The name a calibration's "..." save dialog gave (without extension) into the table-name box tbMakeFile,
-// trimmed and followed by two blanks. Refused, the box as it was: the name the box already shows (its first
-// eight letters, "Files cannot have the same name"), or one the settings cannot keep (the reason told where
-// it is chosen, not at Start Cal). False when refused.
-bool takeChosenTableName(Form& window, const QString& name);
+// The file name a calibration's "..." save dialog gave (`chosen`, without its folder) read as a table's name
+// of the extension `ext` (model::takeTableName: the extension once, nothing trimmed) into the table-name box
+// tbMakeFile, followed by two blanks. Refused, the box as it was: one the settings cannot keep (the reason
+// told where it is chosen, not at Start Cal), or the name the box already shows (its first eight letters,
+// "Files cannot have the same name"). False when refused.
+bool takeChosenTableName(Form& window, const QString& chosen, const QString& ext);
 
 }  // namespace tarvo::windows

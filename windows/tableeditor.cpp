@@ -64,12 +64,11 @@ ChosenTable TableFileEditor::chooseFile(Choice choice) {
     if (choice == Choice::Erase || !file.complete()) return file;
     // a table loaded or saved names its folder and itself in the settings: what they cannot keep is refused
     // here; the file is the one its name names there (whatever dots the name holds, the extension in any case)
-    const QString name = model::tableNameOf(file.name, rules_.extension);
-    file.refused = !tableFolderKept(file.folder) || !model::acceptTableName(name);
+    file.refused = !tableFolderKept(file.folder);
     if (file.refused) return file;
-    const model::TableFile taken = model::takeTableFile(file.folder, name, rules_.extension);
-    file.refused = taken.path.isEmpty();  // two files of the name: told
-    file.name = taken.name;
+    const model::TableNameRead read = model::takeTableName(file.name, rules_.extension, file.folder);
+    file.refused = !read.taken();  // told
+    file.name = read.file.name;
     file.path = file.folder + file.name;
     return file;
 }

@@ -309,12 +309,11 @@ void TableEditor::loadOrSaveTable(bool save) {
     }
     const QString ext = tableExtension(standard);
     const QString folder = folderOf(d.FileName);
-    const QString chosenName = model::tableNameOf(d.FileName, ext);
-    if (!model::acceptTableName(chosenName)) return;
     if (!windows::tableFolderKept(folder)) return;  // nothing written, nothing taken
-    // the file the name names there: two of them refused (told), nothing written, nothing taken
-    const QString fileName = model::takeTableFile(folder, chosenName, ext).name;
-    if (fileName.isEmpty()) return;
+    // the file the name names there; a name refused (told): nothing written, nothing taken
+    const model::TableNameRead read = model::takeTableName(QFileInfo(d.FileName).fileName(), ext, folder);
+    if (!read.taken()) return;
+    const QString fileName = read.file.name;
     const QString path = folder + fileName;
     const QString stem = model::tableNameOf(fileName, ext);
     if (save) {
@@ -360,9 +359,11 @@ bool TableEditor::loadTableFile(bool browse) {
             return true;
         }
         folder = folderOf(d.FileName);
-        const QString chosen = model::tableNameOf(d.FileName, tableExtension(standard));
-        if (windows::tableFolderKept(folder) && model::acceptTableName(chosen))
-            fileName = model::takeTableFile(folder, chosen, tableExtension(standard)).name;
+        if (windows::tableFolderKept(folder)) {
+            const model::TableNameRead read =
+                model::takeTableName(QFileInfo(d.FileName).fileName(), tableExtension(standard), folder);
+            if (read.taken()) fileName = read.file.name;
+        }
         if (fileName.isEmpty()) {
             w_.tabStrip(QStringLiteral("SSTMain"))->setTab(1);
             return false;
@@ -484,12 +485,12 @@ void TableEditor::cmdMakeFileClick() {
     d.DefaultExt = ext;
     d.FileName = windows::proposedTableFile(w_, ext);
     const bool chosen = d.ShowSave();
-    const QString stem = chosen ? model::tableNameOf(d.FileName, ext).trimmed() : QString();
-    if (stem.isEmpty()) {
+    const QString file = chosen ? QFileInfo(d.FileName).fileName() : QString();
+    if (model::tableNameOf(file, ext).trimmed().isEmpty()) {
         MsgBox(QStringLiteral("No File table name selected."), vbInformation, DefaultMsgTitle);
         return;
     }
-    windows::takeChosenTableName(w_, stem);
+    windows::takeChosenTableName(w_, file, ext);
 }
 
 // ---- options -------------------------------------------------------------------------------------------

@@ -42,6 +42,10 @@ void setTextOf(Form& w, const char* box, const QString& text) {
 // ---- the name of the table to make -----------------------------------------------------------------------
 
 QString Calibration::askTableFileName(const QString& proposed) {
+    return model::tableNameOf(askTableFile(proposed), model::CondTableExt);
+}
+
+QString Calibration::askTableFile(const QString& proposed) {
     CommonDialog& d = w_.commonDialog();
     d.InitDir = files::programPath(QStringLiteral("\\Calibrations"));
     d.Filter = QStringLiteral("Table Files (*.Fct)|*.Fct");
@@ -50,16 +54,16 @@ QString Calibration::askTableFileName(const QString& proposed) {
     d.Flags = 8194;
     d.DefaultExt = QStringLiteral("Fct");
     d.FileName = proposed;
-    return d.ShowSave() ? model::tableNameOf(d.FileTitle, model::CondTableExt) : QString();
+    return d.ShowSave() ? d.FileTitle : QString();
 }
 
 void Calibration::makeFileClick() {
-    const QString name = askTableFileName(windows::proposedTableFile(w_, QStringLiteral("Fct")));
-    if (name.trimmed().isEmpty()) {
+    const QString file = askTableFile(windows::proposedTableFile(w_, QStringLiteral("Fct")));
+    if (model::tableNameOf(file, model::CondTableExt).trimmed().isEmpty()) {
         MsgBox(QStringLiteral("No File table name selected."), vbInformation, DefaultMsgTitle);
         return;
     }
-    windows::takeChosenTableName(w_, name);
+    windows::takeChosenTableName(w_, file, model::CondTableExt);
 }
 
 // ---- start and abort --------------------------------------------------------------------------------------------

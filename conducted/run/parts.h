@@ -157,6 +157,8 @@ public:
     // The "Save FILE TABLE as" dialog on the calibrations folder; the name chosen, without its
     // extension, or "" when the operator cancelled.
     QString askTableFileName(const QString& proposed);
+    // The same dialog's file name chosen (no folder), or "" when the operator cancelled.
+    QString askTableFile(const QString& proposed);
 
 private:
     void startCalibration();

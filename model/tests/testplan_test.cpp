@@ -169,6 +169,29 @@ TEST(TestPlanFile, AStepsTableIsCountedWithoutItsApplicationsExtension) {
         << testPlanProblem(p)->toStdString();
 }
 
+// A step's table with a blank before its extension ("Cal 1 .A4T") is the name "Cal 1 ", which the settings cannot
+// keep: refused in every application, as its windows refuse it (never read as the table "Cal 1").
+TEST(TestPlanFile, AStepsTableWithABlankBeforeItsExtensionIsRefusedInEveryApplication) {
+    const struct {
+        const char* app;
+        const char* table;
+    } cases[] = {{"radiated", "Cal 1 .FAC"},
+                 {"conducted", "Cal 1 .fct"},
+                 {"automotive", "Cal 1 .A4T"},
+                 {"automotive", "Cal 1 .a5t"}};
+    for (const auto& c : cases) {
+        const QByteArray text = QByteArray("Title = T\n[Step 1]\nApplication = ") + c.app + "\nTable = " + c.table +
+                                "\nRun = test\nSettings = a.tst\nTitle = t\n";
+        SCOPED_TRACE(text.toStdString());
+        const PlanRead read = parseTestPlan(text, QStringLiteral("p.plan"));
+        EXPECT_FALSE(read.plan);
+        EXPECT_TRUE(
+            read.problem.contains(QStringLiteral("line 4: \"Table\" is not taken: the settings cannot keep the "
+                                                 "table's name: it begins or ends with a blank")))
+            << read.problem.toStdString();
+    }
+}
+
 TEST(TestPlanFile, APlanTheFileWouldRefuseIsToldBeforeItIsWritten) {
     TestPlan p;
     p.title = QStringLiteral("T");

@@ -262,10 +262,8 @@ void CalibrationStart::cmdMakeFileClick() {
     d.Flags = cdlOFNOverwritePrompt | cdlOFNCreatePrompt;
     d.DefaultExt = QStringLiteral("Fac");
     d.FileName = windows::proposedTableFile(w_, QStringLiteral("Fac"));
-    if (!d.ShowSave()) return;
-    const QString name = model::tableNameOf(d.FileTitle, model::RadTableExt).trimmed();
-    if (name.isEmpty()) return;
-    windows::takeChosenTableName(w_, name);
+    if (!d.ShowSave() || model::tableNameOf(d.FileTitle, model::RadTableExt).trimmed().isEmpty()) return;
+    windows::takeChosenTableName(w_, d.FileTitle, model::RadTableExt);
 }
 
 }  // namespace tarvo::radiated

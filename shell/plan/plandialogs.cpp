@@ -2,7 +2,12 @@
 
 #include "model/leveltables.h"
 #include "model/methodrules.h"
+#include "model/tablenames.h"
+#include "platform/files/programfolder.h"
 #include "shell/infodialog.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -40,12 +45,29 @@ QString tableNamed(const QString& question) {
 
 bool PlanDialogs::keepsTable(const QString& question) const {
     if (start_.table.isEmpty()) return true;
-    const QString ext = tableExtensionOf(start_.app);
-    // a step's table that may be either of two files ("Run.FCT": Run.FCT.FCT, or Run.FCT named with its
-    // extension) keeps only the table of its very name; any other is changed through the dialog, which takes
-    // the one file or tells the two
-    if (model::tableNameReadings(start_.table, ext).size() > 1) return tableNamed(question) == start_.table.trimmed();
-    return model::sameTableName(tableNamed(question), start_.table, ext);
+    // the table the step's name reads as ("Run.FCT" is the table "Run"), letter for letter
+    const QString written = QFileInfo(start_.table).fileName();
+    return tableNamed(question) == model::readTableName(written, tableExtensionOf(start_.app)).name;
+}
+
+void PlanDialogs::keepingTable() {
+    const model::TestSettings& s = settingsOf(start_.app);
+    const model::TableFile kept =
+        model::findTableFile(model::tableFolderOf(s), s.TableName.value(), tableExtensionOf(start_.app));
+    if (!kept.exists && !kept.clash()) missingTable_ = kept.path;
+}
+
+QString PlanDialogs::chosenTable(const CommonDialog& d) {
+    QString ext = d.DefaultExt.trimmed();
+    if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
+    if (ext.isEmpty()) ext = tableExtensionOf(start_.app);
+    // a name in the dialog's folder, or a path
+    const QFileInfo written(chosenFileName(start_.table, d.InitDir, QString()));
+    const QString folder = written.absolutePath() + QLatin1Char('/');
+    const model::TableNameRead read = model::readTableName(written.fileName(), ext, folder);
+    if (read.taken() && !read.file.exists) missingTable_ = read.file.path;
+    // the stem with the extension once: the window's reader takes the same name off it (and tells its refusal)
+    return folder + model::tableFileName(read.stem, ext);
 }
 
 int stoppingAnswer(int style) {
@@ -69,17 +91,31 @@ void PlanDialogs::beginStart(const StepStart& start) {
     starting_ = true;
     lastBox_.clear();
     lastFault_.clear();
+    missingTable_.clear();
 }
 
 void PlanDialogs::endStart() { starting_ = false; }
 
-QString PlanDialogs::faultText() const { return oneLine(lastFault_.isEmpty() ? lastBox_ : lastFault_); }
+QString PlanDialogs::faultText() const {
+    if (!missingTable_.isEmpty()) {
+        const QString program = files::programFolder();
+        const QString shown = files::isInsideFolder(missingTable_, program)
+                                  ? QDir(program).relativeFilePath(missingTable_)
+                                  : QDir::cleanPath(missingTable_);
+        return QStringLiteral("the table file %1 is not there").arg(QDir::toNativeSeparators(shown));
+    }
+    return oneLine(lastFault_.isEmpty() ? lastBox_ : lastFault_);
+}
 
 int PlanDialogs::MsgBox(const QString& text, int style, const QString& title) {
     lastBox_ = text;
     if (msgBoxIcon(style) == vbCritical || msgBoxIcon(style) == vbExclamation) lastFault_ = text;
     if (starting_) {
-        if (text.contains(kChangeTable)) return keepsTable(text) ? vbNo : vbYes;
+        if (text.contains(kChangeTable)) {
+            if (!keepsTable(text)) return vbYes;
+            keepingTable();
+            return vbNo;
+        }
         if (text.contains(kNoTable) && !start_.table.isEmpty()) return vbOK;
         if (text.contains(kUseTableSettings)) return vbNo;  // the step's settings stand
         if (text.contains(kOldReport)) return vbYes;        // a step run again starts its report anew
@@ -120,12 +156,7 @@ bool PlanDialogs::showOpen(CommonDialog& d) {
             chosen = start_.settingsFile;
             start_.settingsFile.clear();
         } else if (!start_.table.isEmpty()) {
-            // the step's table by its name, whatever dots it holds: the file of the name with the table's
-            // extension, which the dialog's taker reads as the name ("Run.FCT" is Run.FCT.FCT or Run.FCT)
-            QString ext = d.DefaultExt.trimmed();
-            if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
-            chosen = chosenFileName(ext.isEmpty() ? start_.table : model::tableFileName(start_.table.trimmed(), ext),
-                                    d.InitDir, d.DefaultExt);
+            chosen = chosenTable(d);
         }
         if (!chosen.isEmpty()) {
             d.setOutcome(true);

@@ -36,8 +36,10 @@ public:
     void setClosingWindow(bool on) { closing_ = on; }
     // The last message box's text since beginStart (why a START was refused).
     const QString& lastBoxText() const { return lastBox_; }
-    // Why a start failed, in one line: the last box since beginStart that told a fault (its critical or
-    // warning icon: the communication error, not the "Test Finished" after it), else the last box.
+    // Why a start failed, in one line: the step's level table not there ("the table file
+    // Calibrations/TA.FAC is not there", its path in the program folder); else the last box since beginStart
+    // that told a fault (its critical or warning icon: the communication error, not the "Test Finished" after
+    // it), else the last box.
     QString faultText() const;
     // The service underneath (the prompts' and the questions' boxes are the plan's own forms).
     DialogService& inner() const { return *inner_; }
@@ -63,9 +65,15 @@ private:
         } closed{open_};
         return show(*inner_);
     }
-    // The START's question about the table names the step's table (or the step names none): the two names
-    // are of one table file, every dot of each its own.
+    // The START's question about the table names the step's table (or the step names none): the name the
+    // step's Table reads as (model::readTableName), letter for letter.
     bool keepsTable(const QString& question) const;
+    // The START keeps the table the settings name: noted when its file is not there.
+    void keepingTable();
+    // The step's table as the START's open dialog answers it: its Table read by the one rule of a table's name
+    // in the dialog's folder (or the folder of its path), answered as the name with the extension once; noted
+    // when its file is not there.
+    QString chosenTable(const CommonDialog& d);
     DialogService* inner_;
     bool unattended_;
     bool tell_;
@@ -75,6 +83,7 @@ private:
     StepStart start_;
     QString lastBox_;
     QString lastFault_;
+    QString missingTable_;  // the level table the START looked for, not there
 };
 
 // The answer that stops rather than goes on, of a box with this style: Cancel, else No, else Abort,

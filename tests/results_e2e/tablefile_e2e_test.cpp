@@ -1,9 +1,9 @@
 // The file a level table's name names, on the simulated bench through the windows of the three applications.
 // A table file of a name with the extension twice ("tabc_10.FCT.FCT", as an older version wrote a name typed
 // with its extension) is the file a test runs, wherever it is chosen or kept: START's table dialog, the
-// editor's Load & Browse, a plan step's table, a multi-scan row's list, an older settings file keeping its name
-// with the extension. Beside the table of the name without it ("tabc_10.FCT"), its name means either file: it
-// is refused in one box naming both, RF never on. And the editor's Save under a name in another letter case
+// editor's Load & Browse, a plan step's table naming the file, a multi-scan row's list, an older settings file
+// keeping its name with the extension. Beside the table of the name without it ("tabc_10.FCT"), its name means
+// either file: it is refused in one box naming both, RF never on. And the editor's Save under a name in another letter case
 // ("TABC_10.FCT" for the table "tabc_10.FCT") asks before it replaces that table, and keeps it in History.
 #include "model/calhistory.h"
 #include "model/displaysetting.h"
@@ -42,7 +42,7 @@ using tablebench::throughTableWords;
 const QString kTwoFiles = QStringLiteral("names 2 files");
 
 // Where the operator (or a plan, or a settings file) gives the test its table.
-enum class Door { StartDialog, EditorOpen, PlanStepName, PlanStepFile, MultiScanList, OlderSettings };
+enum class Door { StartDialog, EditorOpen, PlanStepFile, MultiScanList, OlderSettings };
 
 struct DoorCase {
     const char* name;
@@ -85,11 +85,10 @@ protected:
                 if (b.messages().mid(from).filter(kTwoFiles).isEmpty()) b.begin(RunKind::Test);
                 return;
             }
-            case Door::PlanStepName:
             case Door::PlanStepFile: {
                 // the plan's START: its own answers, the step's table chosen in START's table dialog
                 shell::PlanDialogs plan(false, false);
-                plan.beginStart({QString(), GetParam().door == Door::PlanStepName ? kept : doubled.fileName(), app()});
+                plan.beginStart({QString(), doubled.fileName(), app()});
                 if (app() == App::Conducted) {
                     startConductedStep(doubled);
                 } else {
@@ -220,9 +219,6 @@ const DoorCase kDoors[] = {
     {"RadiatedEditorOpen", App::Radiated, Door::EditorOpen},
     {"ConductedEditorOpen", App::Conducted, Door::EditorOpen},
     {"AutomotiveEditorOpen", App::Automotive, Door::EditorOpen},
-    {"RadiatedPlanStepName", App::Radiated, Door::PlanStepName},
-    {"ConductedPlanStepName", App::Conducted, Door::PlanStepName},
-    {"AutomotivePlanStepName", App::Automotive, Door::PlanStepName},
     {"RadiatedPlanStepFile", App::Radiated, Door::PlanStepFile},
     {"ConductedPlanStepFile", App::Conducted, Door::PlanStepFile},
     {"AutomotivePlanStepFile", App::Automotive, Door::PlanStepFile},

@@ -7,16 +7,22 @@
 // A name typed into a calibration's name box (the box left by the window's own focus events) is the
 // calibration's: aborted before its first point, START offers the lab's table and sends its levels, never the
 // table not made nor the older table of the name. A calibration beside its table's case twin ("MATRIX.FAC"
-// and "matrix.fac") writes the file of its exact name, and the next test runs on it.
+// and "matrix.fac") writes the file of its exact name, and the next test runs on it. A table's name chosen in
+// START's table dialog and the same name written as a plan step's Table are read by one rule in the three
+// applications: the table loaded (every level sent its own) or one refusal, the plan naming a table not there.
 #include "model/calhistory.h"
 #include "model/leveltables.h"
 #include "model/results.h"
 #include "model/testfacts.h"
+#include "model/testplan.h"
 #include "model/testsettings.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "shell/infodialog.h"
+#include "shell/plan/planrunner.h"
+#include "tests/results_e2e/tablebench.h"
 #include "tests/runbenches/runbench.h"
+#include "windows/settingsfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -465,6 +471,270 @@ const Twin kTwins[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Applications, ACalibrationBesideItsTablesCaseTwin, ::testing::ValuesIn(kTwins),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- one rule reads a table's name, chosen or written in a plan ---------------------------------------------
+
+// A table's name as the operator chooses it in START's table dialog or a lab writes it as a plan step's Table,
+// with the files of the folder it is read in (each made from the bench's table: `lowered` with every level
+// 12 dB under it, `raised` 15 dB over it) and what comes of it in both: the test runs on the table `loads`,
+// or the name is refused with a box (the window) or a failure (the plan) saying so.
+struct NameRow {
+    QString what;
+    QString written;
+    QStringList lowered, raised;
+    bool benchTableGone = false;  // the bench's own table, the one the settings name, is not there
+    QString loads;                // empty: refused
+    QString chosenSays, plannedSays;
+};
+
+// A lab's table name `length` characters long.
+QString labTableName(int length) {
+    QString name = QStringLiteral("Chamber B front 10 V-m 80 to 1000 MHz horizontal polarisation").left(length);
+    if (name.endsWith(QLatin1Char(' '))) name[name.size() - 1] = QLatin1Char('x');
+    return name;
+}
+
+// The rows for the tables of extension `ext`, the bench's own table being `benchFile` (its name in the folder).
+std::vector<NameRow> nameRows(const QString& ext, const QString& benchFile) {
+    const QString e = QLatin1Char('.') + ext;
+    const QString s47 = labTableName(47), s50 = labTableName(50);
+    const QString notLoaded = QStringLiteral("TABLE cannot be loaded");
+    const auto notThere = [](const QString& file) {
+        return QStringLiteral("the table file Calibrations/%1 is not there").arg(file);
+    };
+    return {
+        {QStringLiteral("47 characters and the extension"), s47 + e, {s47 + e}, {}, false, s47 + e, {}, {}},
+        {QStringLiteral("50 characters and the extension"), s50 + e, {s50 + e}, {}, false, s50 + e, {}, {}},
+        {QStringLiteral("50 characters and the extension in small letters"),
+         s50 + e.toLower(),
+         {s50 + e},
+         {},
+         false,
+         s50 + e,
+         {},
+         {}},
+        {QStringLiteral("a blank before the extension"),
+         QStringLiteral("Cal 1 ") + e,
+         {},
+         {QStringLiteral("Cal 1") + e},
+         false,
+         {},
+         QStringLiteral("begins or ends with a blank"),
+         QStringLiteral("begins or ends with a blank")},
+        {QStringLiteral("the extension twice"),
+         QStringLiteral("Cal 2") + e + e,
+         {QStringLiteral("Cal 2") + e + e},
+         {},
+         false,
+         QStringLiteral("Cal 2") + e + e,
+         {},
+         {}},
+        {QStringLiteral("the extension twice beside the name with it once"),
+         QStringLiteral("Cal 3") + e + e,
+         {QStringLiteral("Cal 3") + e + e},
+         {QStringLiteral("Cal 3") + e},
+         false,
+         {},
+         QStringLiteral("names 2 files"),
+         QStringLiteral("names 2 files")},
+        {QStringLiteral("the extension once, only the file with it twice there"),
+         QStringLiteral("Cal 4") + e,
+         {},
+         {QStringLiteral("Cal 4") + e + e},
+         false,
+         {},
+         notLoaded,
+         notThere(QStringLiteral("Cal 4") + e)},
+        {QStringLiteral("a table not there"),
+         QStringLiteral("Gone") + e,
+         {},
+         {},
+         false,
+         {},
+         notLoaded,
+         notThere(QStringLiteral("Gone") + e)},
+        {QStringLiteral("the settings' own table not there"),
+         QFileInfo(benchFile).completeBaseName(),
+         {},
+         {},
+         true,
+         {},
+         notLoaded,
+         notThere(benchFile)},
+    };
+}
+
+// The settings file a plan's step opens, for each application.
+QString stepSettingsFile(App app) {
+    switch (app) {
+        case App::Radiated: return QStringLiteral("Var/NameStep.tst");
+        case App::Conducted: return QStringLiteral("Var/NameStep.TSC");
+        case App::Automotive: break;
+    }
+    return QStringLiteral("Var/NameStep.TSA");
+}
+
+using ATableNameChosenOrWrittenInAPlan = TableNameBench<App>;
+
+// Each row's files laid out in the folder of the bench's test table (its own table there unless the row has it
+// gone, the settings naming it); the name chosen in START's table dialog, then written as the Table of a plan's
+// one step run unattended through the plan runner on the settings the lab saved. Where the row loads a table,
+// both run their test on it: every level the generator is sent is within that table's levels (12 dB under the
+// bench's). Where it is refused, RF is never on: the window says why in a box, the plan in its refusal of the
+// plan's line or in the step's failure, which names the table file it looked for when that is not there.
+TEST_P(ATableNameChosenOrWrittenInAPlan, IsReadByOneRuleInTheWindowAndInThePlan) {
+    RunBench& b = *bench_;
+    const QString benchTable = files::programPath(b.useStartFile(RunKind::Test));
+    ASSERT_TRUE(b.open(RunKind::Test));
+    const QString folder = QFileInfo(benchTable).absolutePath() + QLatin1Char('/');
+    const QByteArray benchBytes = files::readFileWhole(benchTable).value_or(QByteArray());
+    ASSERT_FALSE(benchBytes.isEmpty());
+    const QString settingsFile = stepSettingsFile(app());
+    const windows::SettingsInUse inUse = windows::settingsInUse(app());
+    if (app() != App::Radiated) {  // modulated, as the lab's immunity test is (its START asks nothing of it)
+        inUse.settings.ModIndex = 1;
+        inUse.settings.Depth = 80;
+    }
+    ASSERT_TRUE(
+        windows::saveAsPair(inUse, b.testBench().path(settingsFile), windows::displayFileNamedIn(inUse.settings)));
+    ASSERT_TRUE(QDir().mkpath(b.testBench().path(QStringLiteral("Plans"))));
+    const QString report = files::programPath(b.writtenFile(RunKind::Test));
+    const QString ext = QFileInfo(benchTable).suffix();
+
+    // the levels of a table made from the bench's, `shift` tenths of a dB from its levels, written as `file`
+    const auto lay = [&](const QString& file, int shift) {
+        double highest = -1000;
+        EXPECT_TRUE(tablebench::throughTableWords(
+            app(), benchTable,
+            [&](std::span<qint16> words) {
+                for (qint16& w : words) {
+                    if (!tablebench::holdsLevel(w)) continue;
+                    w = qint16(w + shift);
+                    highest = std::max(highest, w / 10.0);
+                }
+            },
+            folder + file))
+            << file.toStdString();
+        return highest;
+    };
+    // what came of a name: the test's levels sent on the table loaded, or the refusal said
+    const auto expectOutcome = [&](const NameRow& row, bool done, const QString& said, int sent, double highest,
+                                   const QString& expectedSaid) {
+        const QList<double> levels = tablebench::levelsSent(b.testBench().simulatorCommands(), sent);
+        if (!row.loads.isEmpty()) {
+            EXPECT_TRUE(done) << said.toStdString();
+            ASSERT_FALSE(levels.isEmpty()) << said.toStdString();
+            EXPECT_LE(*std::max_element(levels.begin(), levels.end()), highest + 0.05)
+                << row.loads.toStdString() << "'s highest level " << highest << " dBm";
+            return;
+        }
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(said.contains(expectedSaid)) << said.toStdString();
+        EXPECT_FALSE(rfOnSince(sent)) << "levels sent: " << levels.size();
+    };
+
+    const std::vector<NameRow> rows = nameRows(ext, QFileInfo(benchTable).fileName());
+    // the operator changes the table at every START (before the bench's own "keep it")
+    b.boxes().whenText(QStringLiteral("would you like to change it?")).answer(vbYes);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const NameRow& row = rows[i];
+        SCOPED_TRACE(row.what.toStdString() + ": \"" + row.written.toStdString() + "\"");
+        for (const QString& name : QDir(folder).entryList(QDir::Files)) QFile::remove(folder + name);
+        ASSERT_TRUE(files::writeFileWhole(benchTable, benchBytes));
+        double highest = -1000;
+        for (const QString& file : row.lowered) highest = lay(file, -120);
+        for (const QString& file : row.raised) lay(file, 150);
+        if (row.benchTableGone) {
+            ASSERT_TRUE(QFile::remove(benchTable));
+        }
+        for (const QString& name : QDir(QFileInfo(report).absolutePath())
+                                       .entryList({QFileInfo(report).completeBaseName() + QStringLiteral(".*")}))
+            QFile::remove(QFileInfo(report).absolutePath() + QLatin1Char('/') + name);
+
+        {
+            SCOPED_TRACE("chosen in START's table dialog");
+            const int from = int(b.messages().size());
+            const int sent = commands();
+            const qsizetype opened = b.boxes().recordsOf(QStringLiteral("Open")).size();
+            b.boxes().queueFile(folder + row.written);
+            b.begin(RunKind::Test);
+            ASSERT_EQ(b.boxes().recordsOf(QStringLiteral("Open")).size(), opened + 1) << boxes(from);
+            ASSERT_TRUE(b.runToRest() && b.idle()) << boxes(from);
+            const bool done = b.messages().mid(from).filter(QStringLiteral("Test Finished")).size() == 1;
+            expectOutcome(row, done, b.messages().mid(from).join(QStringLiteral(" | ")), sent, highest, row.chosenSays);
+        }
+        {
+            SCOPED_TRACE("written as a plan step's Table");
+            model::TestPlan plan;
+            plan.title = QStringLiteral("Table names %1").arg(i + 1);
+            plan.steps.push_back(
+                {app(), model::PlanRun::Test, settingsFile, row.written, QStringLiteral("row %1").arg(i + 1), {}});
+            const QString planPath = b.testBench().path(QStringLiteral("Plans/row%1.plan").arg(i + 1));
+            ASSERT_TRUE(model::writeTestPlan(planPath, plan));
+            const int sent = commands();
+            const model::PlanRead read = model::readTestPlan(planPath);
+            if (!read.plan) {
+                expectOutcome(row, false, read.problem, sent, highest, row.plannedSays);
+                continue;
+            }
+            shell::PlanRunner runner(planPath, *read.plan, model::freshState(*read.plan), {true, false});
+            runner.start(0);
+            ASSERT_TRUE(b.runUntil([&runner] { return runner.ended(); })) << runner.progressText().toStdString();
+            const model::StepProgress& step = runner.state().steps[0];
+            expectOutcome(row, step.state == model::StepState::Done, step.why, sent, highest, row.plannedSays);
+        }
+    }
+}
+
+using ANameChosenInTheCalibrationsSaveDialog = TableNameBench<App>;
+
+// The calibration panel's "..." save dialog reads the name chosen as START's table dialog does: the extension
+// taken off once, nothing trimmed; a name the settings cannot keep is refused with its reason and the name box
+// keeps the name it had.
+TEST_P(ANameChosenInTheCalibrationsSaveDialog, IsReadAsEveryTableNameIs) {
+    RunBench& b = *bench_;
+    const QFileInfo made(files::programPath(b.useStartFile(RunKind::Calibration)));
+    ASSERT_TRUE(b.open(RunKind::Calibration));
+    b.showCalibrationPanel();
+    const QString e = QLatin1Char('.') + made.suffix();
+    const QString s50 = labTableName(50);
+    const struct {
+        QString chosen;
+        QString named;  // the name box's name; empty: refused, the box as it was
+        QString says;
+    } cases[] = {
+        {s50 + e.toLower(), s50, {}},
+        {QStringLiteral("Cal 2") + e + e, QStringLiteral("Cal 2") + e, {}},
+        {QStringLiteral("Cal 1 ") + e, {}, QStringLiteral("begins or ends with a blank")},
+        {s50 + QStringLiteral("x") + e, {}, QStringLiteral("it is 51 characters long")},
+    };
+    forms::TextBox* box = b.form().textBox(QStringLiteral("tbMakeFile"));
+    ASSERT_NE(box, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        box->setText(QStringLiteral("LAB"));
+        const int from = int(b.messages().size());
+        b.boxes().queueFile(made.path() + QLatin1Char('/') + c.chosen);
+        b.form().runClick(QStringLiteral("cmdMakeFile"));
+        if (!c.named.isEmpty()) {
+            EXPECT_EQ(box->text().trimmed(), c.named) << boxes(from);
+            EXPECT_EQ(b.messages().size(), from) << boxes(from);
+            continue;
+        }
+        EXPECT_EQ(box->text(), QStringLiteral("LAB"));
+        const QStringList told = b.messages().mid(from);
+        ASSERT_EQ(told.size(), 1) << boxes(from);
+        EXPECT_TRUE(told.front().contains(c.says)) << told.front().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Applications, ANameChosenInTheCalibrationsSaveDialog,
+                         ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
+                         [](const auto& info) { return std::string(runbenches::appName(info.param)); });
+
+INSTANTIATE_TEST_SUITE_P(Applications, ATableNameChosenOrWrittenInAPlan,
+                         ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
+                         [](const auto& info) { return std::string(runbenches::appName(info.param)); });
 
 }  // namespace
 }  // namespace tarvo
