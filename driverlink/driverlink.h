@@ -101,6 +101,10 @@ public:
     int frequencySends() const { return frequencySends_; }
     Outcome rfOn();
     Outcome rfOff();  // "OFF", then its status: unacknowledged is a failure
+    // RF off that reaches the instrument whatever the link or the driver last sent: the driver's RF item
+    // emptied first, so its "OFF" is a change the driver acts on (a freshly started driver's item reads "OFF"
+    // while the generator may hold RF on).
+    Outcome rfOffAnew();
     Outcome modOn();
     Outcome modOff();
     Outcome sendModulationWord(int index);  // the type procedures, index 1..12

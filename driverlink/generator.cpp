@@ -593,6 +593,13 @@ void DriverLink::switchRfOff() {
     }
 }
 
+Outcome DriverLink::rfOffAnew() {
+    return watched([&] {
+        if (commandFailed(QStringLiteral("RFOFF"), sendGen(QStringLiteral("TxtRFOnOFF"), QString()))) return;
+        switchRfOff();
+    });
+}
+
 // The status of the last generator command, by the rule of every generator command.
 bool DriverLink::generatorAcknowledged() {
     ClientBox& status = boxes_.box(QStringLiteral("TxtOk"));

@@ -77,7 +77,7 @@ void GeneratorDriver::start() {
         case StartAction::Info: parts_.items->setText(Item::Expander, model_.capabilityReply); break;
         case StartAction::Run:
             if (options_.busAccepted) {
-                commands_.sendCommand("#SMDE 80*", "MDE=OK", "MDE=SERR");
+                startUpWithRfOff();
             } else {
                 // No usable bus was named: nothing is sent, and the failure shows in the status.
                 commands_.setAnswer(errorText(status::SerialOpenFailed), status::SerialOpenFailed);
@@ -85,6 +85,15 @@ void GeneratorDriver::start() {
             break;
     }
     handling_ = false;
+}
+
+// The start-up depth goes out with RF off: a generator found with RF on (its last driver killed with the
+// test program, as a power cut of the PC leaves a powered generator) switches it off first, and one that
+// takes no RF off is set nothing (the failure stays in the items).
+void GeneratorDriver::startUpWithRfOff() {
+    commands_.rfOff();
+    if (parts_.items->text(Item::Ok) != QString::number(status::Ok)) return;
+    commands_.sendCommand("#SMDE 80*", "MDE=OK", "MDE=SERR");
 }
 
 void GeneratorDriver::itemChanged(Item item) {

@@ -29,7 +29,8 @@ public:
 
     GeneratorDriver(const GenModel& model, const StartOptions& options, Parts parts);
 
-    // What the window does while it loads: help box, capability reply or start-up command.
+    // What the window does while it loads: help box, capability reply or the start-up commands (RF off,
+    // then the depth).
     void start();
     // A poked or typed item text changed. Runs the item's handler while the link is active
     // (Text1 always); changes made by the driver itself while a handler runs are ignored.
@@ -50,6 +51,7 @@ public:
     ScanUpload& scanUpload() { return scanUpload_; }
 
 private:
+    void startUpWithRfOff();
     void runHandler(Item item);
     void frequencyChanged();
     void levelChanged();

@@ -16,6 +16,7 @@
 #include "runcore/labsettings.h"
 #include "runcore/runfiles.h"
 #include "runcore/startquestions.h"
+#include "runcore/takegenerator.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
@@ -308,9 +309,7 @@ void RunStart::StartScan() {
     run_.parts().computed.beginRun();
     run_.parts().reports.beginRun();
     run_.parts().rows.AutoSelectScanParams(ScanRows::Row::Save);
-    g.GenDriverOk = toFlag(ctx_.link().linkGenerator() != 0);
-    if (isSet(g.GenDriverOk)) g.GenDriverOk = toFlag(ctx_.link().chkDev() != 0);
-    if (!isSet(g.GenDriverOk)) {
+    if (!runcore::takeGenerator(ctx_)) {
         run_.endRun();
         return;
     }

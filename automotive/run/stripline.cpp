@@ -11,6 +11,7 @@
 #include "platform/forms/dialogs.h"
 #include "runcore/firstdwell.h"
 #include "runcore/outcome.h"
+#include "runcore/takegenerator.h"
 
 namespace tarvo::automotive {
 
@@ -100,10 +101,9 @@ bool StriplineRun::instrumentsRefused() {
         if (ctx_.isOn() || isSet(g.MeasureActive)) refuseStart();
         return true;
     }
-    g.GenDriverOk = toFlag(ctx_.link().linkGenerator() != 0);
-    if (isSet(g.GenDriverOk)) g.GenDriverOk = toFlag(ctx_.link().chkDev() != 0);
-    if (!isSet(g.GenDriverOk)) {
-        ctx_.link().communicationError(s.GenName.value().trimmed(), QString());
+    const runcore::RunContext::StepMark taking = ctx_.mark();
+    if (!runcore::takeGenerator(ctx_)) {
+        if (!ctx_.failureToldSince(taking)) ctx_.link().communicationError(s.GenName.value().trimmed(), QString());
         if (isSet(g.MeasureActive)) refuseStart();
         return true;
     }

@@ -176,7 +176,7 @@ void Calibration::abortCalibration() {
     if (tableMaking) rememberMadeTable();
 }
 
-bool Calibration::measuredAPoint() const { return store().LastPointIndex >= 0; }
+bool Calibration::measuredAPoint() const { return ctx_.store().LastPointIndex >= 0; }
 
 bool Calibration::makeAbortedTable(runcore::AbortedTable wanted) {
     GlobalStore& g = ctx_.store();

@@ -20,6 +20,7 @@
 #include "runcore/runresults.h"
 #include "runcore/saturationstage.h"
 #include "runcore/startquestions.h"
+#include "runcore/takegenerator.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
@@ -327,9 +328,7 @@ void RunStart::StartScan() {
     if (auto* level = w_.label(QStringLiteral("lbCurrLevel"))) level->setCaption(QStringLiteral("-----"));
     run_.parts().steps.CondSelectScanParams(-1);
     // 3. - 5. the generator's driver, linked and checked
-    g.GenDriverOk = toFlag(ctx_.link().linkGenerator() != 0);
-    if (isSet(g.GenDriverOk)) g.GenDriverOk = toFlag(ctx_.link().chkDev() != 0);
-    if (!isSet(g.GenDriverOk)) {
+    if (!runcore::takeGenerator(ctx_)) {
         if (!ctx_.runEnded()) run_.parts().pauseEnd.CondEndRun();
         return;
     }

@@ -312,7 +312,8 @@ TEST_P(CondRangeBox, IgnoreDwellsAtTheBoundTheLevelWentPast) {
     click("cmdMakeExec");
     ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
     ASSERT_GE(boxes, 1);
-    EXPECT_EQ(sent("TxtRFOffON").mid(0, 1), QStringList{"ON"});
+    // the start's RF off (its item emptied first), then RF on
+    EXPECT_EQ(sent("TxtRFOffON").mid(0, 3), (QStringList{"", "OFF", "ON"}));
     EXPECT_EQ(pokesOf(generator).filter("TxtRFOffON").size() >= 2, true);
     // Ignore sent the bound the level went past, and the step recorded that level
     const QStringList levels = sent("TxtLevel");

@@ -84,15 +84,17 @@ TEST_F(CondSweep, StartTestsTheDriversThenLinksAndSetsTheFirstStep) {
     start_();
     ASSERT_EQ(phase(), RunPhase::Dwelling);
     EXPECT_EQ(caption("cmdExec"), "Abort Test");
-    // the driver test (EXIT, relink, CHKDEVICE), then the run's link and check, the modulation, the
-    // interlock query before the level, the level, the first frequency, RF on after its query
+    // the driver test (EXIT, relink, CHKDEVICE), then the run's link and check, RF off (its item emptied
+    // first, so the driver sends it whatever it held), the modulation, the interlock query before the level,
+    // the level, the first frequency, RF on after its query
     QStringList order;
     for (const QString& p : pokesOf(generator))
         if (!p.startsWith("TxtExpander RFO") && p != "TxtModOnOff ") order << p;
-    const QStringList expected{
-        "TxtExpander EXIT",     "EXIT",           "TxtExpander CHKDEVICE", "TxtExpander CHKDEVICE", "TxtModOnOff ON",
-        "TxtIntExt INT",        "TxtModPer 80.0", "TxtExpander IS_ILOK?",  "TxtLevel -20.0",        "TxtFreq 0.150 MHz",
-        "TxtExpander IS_ILOK?", "TxtRFOffON ON"};
+    const QStringList expected{"TxtExpander EXIT",      "EXIT",           "TxtExpander CHKDEVICE",
+                               "TxtExpander CHKDEVICE", "TxtRFOffON ",    "TxtRFOffON OFF",
+                               "TxtModOnOff ON",        "TxtIntExt INT",  "TxtModPer 80.0",
+                               "TxtExpander IS_ILOK?",  "TxtLevel -20.0", "TxtFreq 0.150 MHz",
+                               "TxtExpander IS_ILOK?",  "TxtRFOffON ON"};
     EXPECT_EQ(order.join(" | ").toStdString(), expected.join(" | ").toStdString());
     EXPECT_TRUE(QFile::exists(path("Reports/Conducted run.txt"))) << "the report header was written";
     EXPECT_TRUE(store().KeepEnabledNames.contains("cmdExec"));

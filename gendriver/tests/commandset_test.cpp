@@ -189,8 +189,8 @@ TEST(gendriver_CommandSet, Q53OpensAndClosesItsPortAroundEveryCommand) {
     rig.poke(Item::Freq, QStringLiteral("80.5"));
     rig.poke(Item::Level, QStringLiteral("-20"));
     rig.poke(Item::Expander, QStringLiteral("CHKDEVICE"));
-    EXPECT_EQ(rig.serial.opens.size(), 4);
-    EXPECT_EQ(rig.serial.closes, 4);
+    EXPECT_EQ(rig.serial.opens.size(), 5);  // the start-up's RF off and depth, frequency, level, check
+    EXPECT_EQ(rig.serial.closes, 5);
     EXPECT_FALSE(rig.serial.isOpen());
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("1"));
 }

@@ -5,11 +5,29 @@
 using namespace tarvo::gendriver;
 using namespace tarvo::gendriver::testing;
 
-TEST(gendriver_Driver, StartUpSetsTheDepthTo80Percent) {
+TEST(gendriver_Driver, StartUpSwitchesRfOffThenSetsTheDepthTo80Percent) {
     DriverRig rig;
+    tarvo::gensim::SimOptions leftOn;  // the generator as a driver killed mid-run left it
+    leftOn.foundState = tarvo::testbench::GeneratorState{.freqMhz = 10.824, .levelDbm = -20, .rfOn = true};
+    rig.serial.generator = tarvo::gensim::SimGenerator(leftOn);
     rig.driver->start();
-    EXPECT_EQ(rig.serial.writtenTexts(), QList<QByteArray>{"#SMDE 80*"});
+    EXPECT_EQ(rig.serial.writtenTexts(), (QList<QByteArray>{"#SRFO OFF*", "#SMDE 80*"}));
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("1"));
+    EXPECT_FALSE(rig.serial.generator.rfOn());
+}
+
+// A generator that takes no RF off (refused, or not answered) may still have its field on: it is set nothing.
+TEST(gendriver_Driver, StartUpSetsNoDepthOnAGeneratorThatTakesNoRfOff) {
+    for (bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "not answered" : "refused");
+        DriverRig rig;
+        (silent ? rig.serial.generator.options().silentKeys : rig.serial.generator.options().refuse) << "RFO";
+        rig.driver->start();
+        EXPECT_FALSE(rig.serial.writtenTexts().contains("#SMDE 80*"));
+        EXPECT_EQ(rig.serial.writtenTexts().first(), QByteArray("#SRFO OFF*"));
+        EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("300"));
+        EXPECT_EQ(rig.text(Item::Expander), QStringLiteral("Error - 300"));
+    }
 }
 
 TEST(gendriver_Driver, StartUpWithoutAUsableBusSendsNothingAndSays303) {
@@ -126,7 +144,7 @@ TEST(gendriver_Driver, UsbCarriesTheSameCommands) {
     rig.usb.onWrite = [&generator](FakeUsb& usb, const QByteArray& bytes) { usb.input += generator.feed(bytes); };
     rig.driver->start();
     rig.poke(Item::Freq, QStringLiteral("80.500 MHz"));
-    EXPECT_EQ(rig.usb.written, QByteArray("#SMDE 80*#SCFR 80.5*"));
+    EXPECT_EQ(rig.usb.written, QByteArray("#SRFO OFF*#SMDE 80*#SCFR 80.5*"));
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("1"));
 }
 
@@ -213,10 +231,10 @@ TEST(gendriver_Driver, ModulationOnSendsTheTypeOfTxtIntExtFirst) {
 
 TEST(gendriver_Driver, WithoutComSwitchPokesChangeTextsOnlyButDoubleClicksSend) {
     DriverRig rig(modelQ51(), QStringLiteral("/BUS=RS232; IEEE=7"));
-    rig.driver->start();  // the start-up command still goes to port 1
-    EXPECT_EQ(rig.serial.writtenTexts(), QList<QByteArray>{"#SMDE 80*"});
+    rig.driver->start();  // the start-up commands still go to port 1
+    EXPECT_EQ(rig.serial.writtenTexts(), (QList<QByteArray>{"#SRFO OFF*", "#SMDE 80*"}));
     rig.poke(Item::Freq, QStringLiteral("80"));
-    EXPECT_EQ(rig.serial.writes.size(), 1);
+    EXPECT_EQ(rig.serial.writes.size(), 2);
     EXPECT_EQ(rig.text(Item::Freq), QStringLiteral("80"));
     rig.driver->itemDoubleClicked(Item::Freq);
     EXPECT_EQ(rig.serial.writtenTexts().last(), QByteArray("#SCFR 80*"));

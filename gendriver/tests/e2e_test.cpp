@@ -35,14 +35,14 @@ TEST(gendriver_EndToEnd, Q51DrivesTheGeneratorThroughItsItems) {
     EXPECT_EQ(bench.request(Expander), QStringLiteral("RF ON"));
     EXPECT_EQ(bench.command(QStringLiteral("TxtRFOffON"), QStringLiteral("OFF")), QStringLiteral("1"));
 
-    const QList<QByteArray> expected{"#SMDE 80*", "#SCFR 80.5*", "#SCLV -10.5 dBm*", "#SMDE 50*",
-                                     "#SMTY 6*",  "#SMTY 6*",    "#SMON ON*",        "#SRFO ON*",
-                                     "#?IDN*",    "#?UPP*",      "#?RFO *",          "#SRFO OFF*"};
+    const QList<QByteArray> expected{"#SRFO OFF*", "#SMDE 80*", "#SCFR 80.5*", "#SCLV -10.5 dBm*", "#SMDE 50*",
+                                     "#SMTY 6*",   "#SMTY 6*",  "#SMON ON*",   "#SRFO ON*",        "#?IDN*",
+                                     "#?UPP*",     "#?RFO *",   "#SRFO OFF*"};
     EXPECT_EQ(bench.simCommands(), expected);
     // Byte for byte on the line: nothing before or after a command.
     QByteArray received;
     for (const SimLine& l : bench.simLines(0, QStringLiteral("RX"))) received += l.text;
-    EXPECT_TRUE(received.startsWith("#SMDE 80*#SCFR 80.5*#SCLV -10.5 dBm*"));
+    EXPECT_TRUE(received.startsWith("#SRFO OFF*#SMDE 80*#SCFR 80.5*#SCLV -10.5 dBm*"));
 
     EXPECT_EQ(bench.poke(Expander, QStringLiteral("EXIT")), 0);
     ASSERT_TRUE(bench.driverEnds());
@@ -244,7 +244,7 @@ TEST(gendriver_EndToEnd, SecondDriverOnTheSamePortGetsTheBusErrorWhileTheFirstKe
     EXPECT_EQ(request53(Ok), QStringLiteral("303"));
 
     EXPECT_EQ(bench.command(QStringLiteral("TxtFreq"), QStringLiteral("111")), QStringLiteral("1"));
-    EXPECT_EQ(bench.simCommands(), (QList<QByteArray>{"#SMDE 80*", "#SCFR 111*"}));
+    EXPECT_EQ(bench.simCommands(), (QList<QByteArray>{"#SRFO OFF*", "#SMDE 80*", "#SCFR 111*"}));
 
     // The first driver is killed: its lock goes with it, and the second one can use the line.
     bench.driver().kill();
@@ -268,7 +268,7 @@ TEST(gendriver_EndToEnd, LevelThatIsNoNumberNeverReachesTheGenerator) {
         EXPECT_EQ(bench.request(Expander), QStringLiteral("Error - 300"));
     }
     EXPECT_EQ(bench.command(QStringLiteral("TxtLevel"), QStringLiteral("-20")), QStringLiteral("1"));
-    EXPECT_EQ(bench.simCommands(), (QList<QByteArray>{"#SMDE 80*", "#SCLV -20.0 dBm*"}));
+    EXPECT_EQ(bench.simCommands(), (QList<QByteArray>{"#SRFO OFF*", "#SMDE 80*", "#SCLV -20.0 dBm*"}));
 }
 
 // Without a display the driver runs on the offscreen platform and serves its items.

@@ -130,7 +130,7 @@ TEST(gendriver_Window, SendScanUploadsTheExchangeFileOverThePort) {
     EXPECT_EQ(bench.simLines(0, QStringLiteral("UPLOAD")).first().text, QByteArray("scan 1 bytes 128"));
     QByteArray received;
     for (const SimLine& l : bench.simLines(0, QStringLiteral("RX"))) received += l.text;
-    EXPECT_EQ(received, "#SMDE 80*#07X1*" + content + QByteArray(64, ' '));  // start-up command, then the upload
+    EXPECT_EQ(received, "#SRFO OFF*#SMDE 80*#07X1*" + content + QByteArray(64, ' '));  // start-up, then the upload
 }
 
 TEST(gendriver_Window, ClosingTheScanChoiceFromItsFrameAborts) {
@@ -161,6 +161,6 @@ TEST(gendriver_Window, ClosingTheScanChoiceFromItsFrameAborts) {
         EXPECT_FALSE(form2.isVisible());
         EXPECT_EQ(rig.window->itemHost().itemText(QStringLiteral("TxtOK")), QString());
     }
-    EXPECT_EQ(bench.simCommands(), QList<QByteArray>{"#SMDE 80*"});  // the start-up command only
+    EXPECT_EQ(bench.simCommands(), (QList<QByteArray>{"#SRFO OFF*", "#SMDE 80*"}));  // the start-up commands only
     EXPECT_TRUE(rig.dialogs.records().isEmpty());
 }

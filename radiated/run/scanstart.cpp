@@ -19,6 +19,7 @@
 #include "runcore/firstdwell.h"
 #include "runcore/outcome.h"
 #include "runcore/runresults.h"
+#include "runcore/takegenerator.h"
 #include "store/store.h"
 
 namespace tarvo::radiated {
@@ -174,16 +175,13 @@ bool ScanStart::checkMethodInstruments(bool tableRun) {
     return false;
 }
 
-// The generator's link and device check; a failure not told yet is told.
+// The generator taken (its link, its device check, RF off); a failure not told yet is told.
 bool ScanStart::linkGenerator() {
-    GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
     const model::InstrumentSet& set = model::instruments();
     const QString genName = set.SelGenerator ? set.SelGenerator->InstrName : s.GenName.trimmed();
     const runcore::RunContext::StepMark linking = ctx_.mark();
-    g.GenDriverOk = toFlag(ctx_.link().linkGenerator() == 1);
-    if (isSet(g.GenDriverOk)) g.GenDriverOk = toFlag(ctx_.link().chkDev() == 1);
-    if (isSet(g.GenDriverOk)) return true;
+    if (runcore::takeGenerator(ctx_)) return true;
     if (!ctx_.failureToldSince(linking)) ctx_.link().communicationError(genName, QString());
     return false;
 }

@@ -240,9 +240,14 @@ int main(int argc, char** argv) {
                                    "Publish the generator's state to FILE (default with --bench: the bench "
                                    "file's state file, under the program folder the bench file is in).",
                                    "FILE");
+    const QCommandLineOption foundState(
+        QStringLiteral("found-state"),
+        "The generator as a program killed mid-run left it, in the words of a state line "
+        "(\"freq=10.824 level=-20 rf=1 mod=1 type=5 depth=80\"); the rest as at power-on.",
+        "WORDS");
     const QCommandLineOption exitWithParent(QStringLiteral("exit-with-parent"),
                                             "End when the process that started it ends.");
-    parser.addOptions({bench, state});
+    parser.addOptions({bench, state, foundState});
     parser.addOptions({exitWithParent, link,      printPath,   log,        model,        identity, serial, refuse,
                        silent,         silentKey, interlock,   userPort,   userPortText, garbage,  delay,  failPage,
                        silentPage,     readyWord, failureWord, uploadIdle, baud,         settle});
@@ -265,6 +270,13 @@ int main(int argc, char** argv) {
     options.readyWord = unescaped(parser.value(readyWord));
     options.maxFreqMhz = modelWord == QLatin1String("Q53") ? 3000 : 1000;
     options.failureWord = unescaped(parser.value(failureWord));
+    if (parser.isSet(foundState)) {
+        options.foundState = tarvo::testbench::stateOfWords(parser.value(foundState).split(QLatin1Char(' ')));
+        if (!options.foundState) {
+            std::fprintf(stderr, "tarvo-gensim: no state in --found-state %s\n", qPrintable(parser.value(foundState)));
+            return 2;
+        }
+    }
     const int replyDelayMs = parser.value(delay).toInt();
     const WirePace pace{parser.value(baud).toInt(), parser.value(settle).toDouble()};
     const int uploadIdleMs = parser.value(uploadIdle).toInt();

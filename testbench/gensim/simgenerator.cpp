@@ -22,7 +22,8 @@ std::optional<double> leadingNumber(const QByteArray& argument) {
 bool within(std::optional<double> v, double low, double high) { return v && *v >= low && *v <= high; }
 }  // namespace
 
-SimGenerator::SimGenerator(SimOptions options) : options_(std::move(options)) {}
+SimGenerator::SimGenerator(SimOptions options)
+    : options_(std::move(options)), state_(options_.foundState.value_or(testbench::GeneratorState{})) {}
 
 QByteArray SimGenerator::feed(const QByteArray& bytes) {
     if (uploading_) return uploadBytes(bytes);

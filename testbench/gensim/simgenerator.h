@@ -5,6 +5,8 @@
 #include <QList>
 #include <QSet>
 
+#include <optional>
+
 #include "testbench/benchmodel/generatorstate.h"
 
 namespace tarvo::gensim {
@@ -32,6 +34,9 @@ struct SimOptions {
     int uploadSilentPage = -1;  // page after which nothing is answered
     QByteArray readyWord = "READY";
     QByteArray failureWord = "FAILURE";
+    // What the generator holds when the simulator starts (none: its power-on state, RF off): a generator
+    // found as a program killed mid-run left it, RF on at its frequency and level.
+    std::optional<testbench::GeneratorState> foundState;
 };
 
 class SimGenerator {

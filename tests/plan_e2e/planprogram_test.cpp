@@ -1,7 +1,8 @@
 // TarvoFendra itself with `--plan`, offscreen, with no operator: a plan of steps without prompts runs to
 // its end and the program exits with the plan's status; a plan file with a bad line is refused by its line
 // number and nothing runs; killed (SIGKILL) during step 3 and started again with the same plan, it resumes
-// at step 3, steps 1 and 2's files as they were and the generator's RF off after the kill.
+// at step 3, steps 1 and 2's files as they were and the generator's RF off after the kill; cut off with its
+// drivers (the generator's field left on), the step started again switches RF off before it sets anything.
 //
 // The window's instruments are chosen once in this process (the bench's generator, coupler pair and field
 // probe, kept in Var by the window's close), as a lab chooses them once by hand.
@@ -162,6 +163,28 @@ protected:
     QString report(int step) const {
         return QStringLiteral("Reports/") + model::stepReportTitle(plan, plan.steps[std::size_t(step)]) +
                QStringLiteral(".txt");
+    }
+
+    // A power cut of the PC: the program and its drivers stop at once (none of them can switch RF off), the
+    // generator, powered on its own, keeps what it was set to.
+    void powerCut() {
+        const qint64 pid = program.processId();
+        ASSERT_GT(pid, 0);  // never 0: the whole process group
+        const QList<qint64> drivers = benchPrograms("TarvoQ51");
+        ASSERT_FALSE(drivers.isEmpty()) << "no generator driver runs";
+        ::kill(pid_t(pid), SIGSTOP);
+        for (qint64 driver : drivers) ::kill(pid_t(driver), SIGKILL);
+        ::kill(pid_t(pid), SIGKILL);
+        program.waitForFinished(5000);
+    }
+    // The bench's programs of that name running now.
+    QList<qint64> benchPrograms(const QByteArray& name) const {
+        QList<qint64> found;
+        for (qint64 member : testbench::groupMembers(bench->processGroup())) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(member));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) found << member;
+        }
+        return found;
     }
 
     QProcess program;
@@ -480,6 +503,29 @@ TEST_F(PlanProgram, KilledDuringStep3ItResumesAtStep3WithSteps1And2KeptAndRfWasO
     EXPECT_EQ(after->firstNotDone(), 4);
     EXPECT_EQ(after->steps[0], killed->steps[0]);
     EXPECT_TRUE(exists(report(3)));
+}
+
+// Killed with its drivers while its step's field is on (a power cut of the PC: the generator keeps RF on at
+// the step's frequency), the plan started again takes the generator with RF off before it sets anything: the
+// first setting the generator hears after the cut is RF off, and the step runs again, its field on after it.
+TEST_F(PlanProgram, CutOffWithItsDriversMidStepTheStepStartedAgainSwitchesRfOffBeforeItSetsAnything) {
+    start(writePlan(1, {}, {longerSettings()}));
+    waitForTheFirstStepsField();
+    powerCut();
+    ASSERT_TRUE(rfOnAtSimulator()) << "the generator lost its field with the program";
+    const QStringList cut = generatorCommands();
+
+    errors.clear();
+    start(QStringLiteral("Plans/unattended.plan"));
+    EXPECT_EQ(exitCode(), 0) << errors.toStdString();
+    QStringList settings;  // what the generator was set to after the cut, in order
+    for (const QString& command : generatorCommands().mid(cut.size()))
+        if (command.startsWith(QLatin1String("#S"))) settings << command;
+    ASSERT_FALSE(settings.isEmpty());
+    EXPECT_EQ(settings.first(), QStringLiteral("#SRFO OFF*"))
+        << "set with RF on before RF off: " << settings.mid(0, 6).join(' ').toStdString();
+    EXPECT_TRUE(settings.contains(QStringLiteral("#SRFO ON*"))) << "the step did not run again";
+    EXPECT_FALSE(rfOnAtSimulator());
 }
 
 // The temporaries of writes killed before their rename in the program's Reports folder whose name begins

@@ -40,6 +40,10 @@ enum class RunKind { Test, Calibration };
 
 class RunBench : public testsupport::BenchView {
 public:
+    // ---- before setUp --------------------------------------------------------------------------------
+    // More tarvo-gensim options for the bench's generator simulator ("--found-state ...").
+    virtual void addSimulatorOptions(const QStringList& options) = 0;
+
     // ---- before the window opens ---------------------------------------------------------------------
     // The meter program the run reads (its section in the bench file).
     virtual QString meterProgram(RunKind kind) const = 0;
@@ -183,6 +187,7 @@ public:
     bool paused() override { return this->runPhase() == runcore::RunPhase::Paused; }
     void abortForExit() override { this->run().abortForExit(); }
     bool rfOffAtGenerator() const override { return AppBench::rfOffAtGenerator(); }
+    void addSimulatorOptions(const QStringList& options) override { moreSimulatorOptions_ += options; }
 
     void setStartDelay(int seconds) override {
         this->form().check(QStringLiteral("chkStartDelay"))->setValue(1);
@@ -212,6 +217,7 @@ public:
     }
 
 protected:
+    QStringList simulatorOptions() const override { return AppBench::simulatorOptions() + moreSimulatorOptions_; }
     // The frequency the generator was last sent, MHz (0: none).
     float lastFrequencySent() const {
         const QStringList commands = this->bench->simulatorCommands();
@@ -246,6 +252,7 @@ protected:
 private:
     float breakMhz_ = 0;
     QString breakComment_;
+    QStringList moreSimulatorOptions_;
 };
 
 }  // namespace tarvo::runbenches

@@ -33,7 +33,10 @@ public:
         EXPECT_EQ(count(finishedText(kind)), 1) << messages().join(" / ").toStdString();
         const std::vector<float> grid = model::CalGrid{10, 30, 1, true}.points();
         EXPECT_EQ(generatorSteps().size(), grid.size());
-        EXPECT_EQ(bench->simulatorCommands().filter("#SRFO OFF").size(), 1) << "RF went off only at the end";
+        // (before RF first came on, the start took the generator with RF off)
+        const QStringList commands = bench->simulatorCommands();
+        EXPECT_EQ(commands.mid(commands.indexOf(QStringLiteral("#SRFO ON*"))).filter("#SRFO OFF").size(), 1)
+            << "RF went off only at the end";
         EXPECT_FALSE(bench->generatorState()->rfOn);
     }
 };
