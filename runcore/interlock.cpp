@@ -55,6 +55,11 @@ void pauseStepForInterlock(RunContext& ctx, driverlink::RunHooks& run) {
     pauseUnlessPaused(run);
 }
 
+void askStepPauseForInterlock(RunContext& ctx) {
+    addResultEventAtGenerator(ctx, QStringLiteral("Interlock"), QStringLiteral("interlock open"));
+    ctx.store().PauseRequest = kTrue;
+}
+
 bool readingStopsForInterlock(RunContext& ctx, driverlink::RunHooks& run) {
     ctx.link().forgetInterlockAnswer();
     return stepStopsForInterlock(ctx, run);

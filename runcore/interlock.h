@@ -42,6 +42,12 @@ bool pacedPointStopsForInterlock(RunContext& ctx, driverlink::RunHooks& run);
 // report may pause it at once).
 void pauseStepForInterlock(RunContext& ctx, driverlink::RunHooks& run);
 
+// The interlock found open within a step that takes its own pauses (the saturation test after a calibration,
+// runcontrols.h StepTakingPauses), its question having switched RF off and told the operator: the event is
+// noted at the generator's frequency and the step's pause asked, which the step takes before its next send
+// (pauseWithinStep); the continue plays the step's point again.
+void askStepPauseForInterlock(RunContext& ctx);
+
 // The continue: whether the interlock took the step in force back, to be played again rather than
 // finished. True once; the mark is cleared.
 bool replayAtContinue(RunContext& ctx);
