@@ -7,6 +7,9 @@ namespace tarvo::runcore {
 
 driverlink::Outcome setUpFirstPoint(RunContext& ctx, const FirstPoint& point) {
     driverlink::DriverLink& link = ctx.link();
+    // no step of the run reads the point before its RF on went out: the levelling timer its frequency (or its
+    // level) arms ticks once RF is on, however long the commands took (their replies let the window's events in)
+    const RunContext::HeldTimers untilRfOn(ctx);
     // a multi-scan row's first point comes after the last point of the row before, RF still on there
     if (link.rfIsOn() && ended(link.rfOff())) return driverlink::Outcome::RunEnded;
     // sent whole (resend): the link's memory of the last modulation is no word of what the generator holds

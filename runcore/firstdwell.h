@@ -5,7 +5,9 @@
 // meters with RF still off and record (or pause on) a point made without a field.
 //
 // The first point's commands go out in one order in the three runs (setUpFirstPoint): the modulation
-// the run runs with, sent whole, the frequency (the dwell it armed held), the level, then RF on. The
+// the run runs with, sent whole, the frequency (the dwell it armed held), the level, then RF on, the step
+// chain's timers held all along: a levelling tick that falls due while the commands wait for their replies
+// (a slow machine, a slow generator) comes once RF on has gone out, never reading the point before it. The
 // field thus never comes on with the modulation the generator held before (another test's AM on a CW
 // test), nor before its level: the automotive level, which switches RF on after it, comes after the
 // modulation too, and right after the frequency as ever (the levelling's first tick, a second after the
@@ -36,7 +38,7 @@ struct FirstPoint {
 
 // A run's first point (a sweep's, a multi-scan row's, a CW hold's) set up: RF off when it is still on (a
 // row's start after the row before), the modulation, its frequency (the dwell held), the level, then RF
-// on. Ended when one of them ended the run (the rest not sent).
+// on; no tick of the step chain in between. Ended when one of them ended the run (the rest not sent).
 [[nodiscard]] driverlink::Outcome setUpFirstPoint(RunContext& ctx, const FirstPoint& point);
 
 // Right after the start's first frequency command: in a table run the dwell it armed, and the step

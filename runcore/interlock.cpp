@@ -55,6 +55,21 @@ void pauseStepForInterlock(RunContext& ctx, driverlink::RunHooks& run) {
     pauseUnlessPaused(run);
 }
 
+bool pointTakenBack(RunContext& ctx, driverlink::RunHooks& run) {
+    if (interlockReported(ctx)) {
+        pauseStepForInterlock(ctx, run);
+        return true;
+    }
+    if (!ctx.isPaused()) return false;
+    ctx.replayStep = true;
+    return true;
+}
+
+void askStepPauseForInterlock(RunContext& ctx) {
+    addResultEventAtGenerator(ctx, QStringLiteral("Interlock"), QStringLiteral("interlock open"));
+    ctx.store().PauseRequest = kTrue;
+}
+
 bool readingStopsForInterlock(RunContext& ctx, driverlink::RunHooks& run) {
     ctx.link().forgetInterlockAnswer();
     return stepStopsForInterlock(ctx, run);

@@ -42,6 +42,19 @@ bool pacedPointStopsForInterlock(RunContext& ctx, driverlink::RunHooks& run);
 // report may pause it at once).
 void pauseStepForInterlock(RunContext& ctx, driverlink::RunHooks& run);
 
+// The point a step has just read, before it is recorded: it may have lost its field meanwhile, the interlock
+// reported open (the run pauses for it: pauseStepForInterlock), or the run paused within the step (a question
+// the step's commands let in, the window's exit, switched RF off). The point is not recorded and the continue
+// plays the step again (the caller undoes what it set for the next point); nothing is filed as a fault for an
+// RF off the program made itself. True when the point is so taken back.
+bool pointTakenBack(RunContext& ctx, driverlink::RunHooks& run);
+
+// The interlock found open within a step that takes its own pauses (the saturation test after a calibration,
+// runcontrols.h StepTakingPauses), its question having switched RF off and told the operator: the event is
+// noted at the generator's frequency and the step's pause asked, which the step takes before its next send
+// (pauseWithinStep); the continue plays the step's point again.
+void askStepPauseForInterlock(RunContext& ctx);
+
 // The continue: whether the interlock took the step in force back, to be played again rather than
 // finished. True once; the mark is cleared.
 bool replayAtContinue(RunContext& ctx);

@@ -362,10 +362,9 @@ PausedForQuestion pauseForQuestion(RunContext& ctx, driverlink::RunHooks& run) {
 }  // namespace
 
 void holdForExitQuestion(RunContext& ctx, driverlink::RunHooks& run) {
-    // a run ending, making its table or in the stage after its sweep has nothing more to send but RF off
-    if (!ctx.isOn() || ctx.phase() == RunPhase::Ending || ctx.phase() == RunPhase::MakingTable ||
-        saturationTestRuns(ctx) || pausedWithinStage(ctx))
-        return;
+    // a run ending or making its table has nothing more to send but RF off; the saturation test a calibration
+    // runs then is held in its own pause (pauseForQuestion: the step's)
+    if (!ctx.isOn() || ctx.phase() == RunPhase::Ending || (ctx.phase() == RunPhase::MakingTable && !ctx.stage)) return;
     (void)pauseForQuestion(ctx, run);
     // RF the operator switched on in a pause goes off too; a failure has ended the run
     (void)ctx.link().rfOff();

@@ -141,8 +141,9 @@ AbortAnswer askToFinish(RunContext& ctx, driverlink::RunHooks& run, const Finish
 // The window's exit asked while a run is on ("Are You Sure you want to EXIT ?", windows/closing.h): the run is
 // held for the question as Abort's question holds it: a run not paused yet is paused (its setPause: the step
 // timers stopped, RF off), RF off in any case, so nothing of it goes on while it is asked. OK ends it (the
-// exit's abortForExit); Cancel leaves it paused, RF off: only its Continue goes on. Nothing for a run at rest,
-// ending, or in the stage after its sweep (its table being made, the saturation test).
+// exit's abortForExit); Cancel leaves it paused, RF off: only its Continue goes on. The saturation test after a
+// calibration is held so in its own pause (saturationstage.h), its Continue reading the point held again.
+// Nothing for a run at rest, ending, or making its table.
 void holdForExitQuestion(RunContext& ctx, driverlink::RunHooks& run);
 // After a continue the open interlock refused, the run stays paused: a test is continued from the pause
 // button once the interlock is shut; a calibration keeps its own pause button.

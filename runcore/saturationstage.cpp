@@ -4,6 +4,7 @@
 #include "model/testending.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
+#include "runcore/interlock.h"
 #include "runcore/outcome.h"
 #include "runcore/runend.h"
 #include "runcore/runresults.h"
@@ -18,6 +19,8 @@ namespace tarvo::runcore {
 namespace {
 
 const QString kBlanks20(20, QLatin1Char(' '));
+// Why a test stopped in the interlock's pause stopped, as the interlock's question told it.
+const QString kInterlockActivated = QStringLiteral("The Interlock was activated");
 
 }  // namespace
 
@@ -99,12 +102,15 @@ bool SaturationStage::goesOn() const { return saturationTestRuns(ctx_) && !ctx_.
 
 bool SaturationStage::pointBegins() {
     if (!goesOn()) return false;
+    // a test within the calibration's own pause takes no pause of its own: the interlock stops it
+    if (heldByInterlock_ && !takesPauses_) return false;
     if (takesPauses_ && (isSet(ctx_.store().PauseRequest) || ctx_.isPaused())) {
         showPaused(true);
         const bool continued = pauseWithinStep(ctx_, run_, headingDbm_);
         showPaused(false);
         if (!continued || !goesOn()) return false;
     }
+    heldByInterlock_ = false;
     rfOffs_ = ctx_.link().rfOffs();
     return true;
 }
@@ -115,9 +121,38 @@ bool SaturationStage::interrupted() const {
 }
 
 bool SaturationStage::sendsLevel(float dbm) {
+    if (interlockFoundOpen() || interrupted()) return false;
+    return !ended(ctx_.link().setLevelInterlockAsked(dbm)) && !interrupted();
+}
+
+bool SaturationStage::readWhole() {
+    if (interrupted()) return false;
+    ctx_.link().forgetInterlockAnswer();  // the question goes out now, after the readings
+    return !interlockFoundOpen() && !interrupted();
+}
+
+bool SaturationStage::switchesRfOn() {
     driverlink::DriverLink& link = ctx_.link();
-    if (link.checkILok() || interrupted()) return false;
-    return !ended(link.setLevelInterlockAsked(dbm)) && !interrupted();
+    if (link.rfIsOn()) return true;
+    const RunContext::StepMark switching = ctx_.mark();
+    if (ended(link.rfOn()) || ctx_.runEnded(switching)) return false;
+    // RF not on for another reason than the interlock: the test goes on as its readings find it
+    if (link.rfIsOn() || !link.interlockReported()) return true;
+    pauseForInterlock();
+    return false;
+}
+
+bool SaturationStage::interlockFoundOpen() {
+    const RunContext::StepMark asked = ctx_.mark();
+    if (!ctx_.link().checkILok()) return false;
+    if (!ctx_.runEnded(asked)) pauseForInterlock();
+    return true;
+}
+
+// The question has switched RF off and told the operator; the test waits in its own pause for the continue.
+void SaturationStage::pauseForInterlock() {
+    heldByInterlock_ = true;
+    if (takesPauses_) askStepPauseForInterlock(ctx_);
 }
 
 void SaturationStage::pointDone() {
@@ -140,17 +175,24 @@ void SaturationStage::showPaused(bool paused) {
 
 std::optional<QString> SaturationStage::end(bool ranToItsEnd) {
     ctx_.store().PauseRequest = kFalse;
-    // a test stopped in a pause its point loop did not come back to (Start Test's question) leaves it here
-    if (ctx_.isPaused() && ctx_.stepPause && ctx_.stepPause->stopped) (void)pauseWithinStep(ctx_, run_, headingDbm_);
+    // a test stopped in a pause its point loop did not come back to (Start Test's question, the exit's
+    // question answered Cancel as the test stopped) leaves it here, RF off
+    if (ctx_.isPaused() && ctx_.stepPause && !ctx_.stepPause->continued) {
+        ctx_.stepPause->stopped = true;
+        (void)pauseWithinStep(ctx_, run_, headingDbm_);
+    }
     if (ranToItsEnd) return std::nullopt;
     const driverlink::DriverLink& link = ctx_.link();
+    const std::optional<QString>& byPlan = link.unattendedEnding();
     model::TestEnd how{model::TestEndKind::AbortedByOperator, link.lastSentFrequency(), {}};
-    if (ctx_.stage && ctx_.stage->stoppedByOperator)
+    if (heldByInterlock_ && !byPlan)
+        how = {model::TestEndKind::StoppedByFault, how.freqMhz, kInterlockActivated};
+    else if (ctx_.stage && ctx_.stage->stoppedByOperator)
         how.kind = model::TestEndKind::AbortedByOperator;
     else if (ctx_.failureToldSince(mark_))
         how.kind = model::TestEndKind::StoppedByFault;
-    else if (const std::optional<QString>& why = link.unattendedEnding())
-        how = {model::TestEndKind::EndedByPlan, how.freqMhz, oneLine(*why)};
+    else if (byPlan)
+        how = {model::TestEndKind::EndedByPlan, how.freqMhz, oneLine(*byPlan)};
     stoppedStatus_ = QStringLiteral("   ") + model::runEndLine(how, QStringLiteral("SATURATION TEST")) + kBlanks20;
     stopStageProgress(ctx_);
     const model::TestEnding ending{.how = model::runEndLine(how, QStringLiteral("Saturation test")),

@@ -11,8 +11,15 @@
 //     (RF stays off from the pause on); Start Test's question answered OK stops it in the question's
 //     pause, and an exit (the window's X, the program's) at once, the window closing once the
 //     calibration has made its table: each a stop of the operator's;
+//   - the interlock pauses the test as it pauses every run: the question that finds it open (before a level,
+//     after a point's last reading, at the RF on of the test's start) switches RF off and tells the operator,
+//     and the test takes its own pause there (its continue refused while the interlock is still open); the
+//     point is read again after the Continue, so no point is judged from readings the interlock cut;
+//   - the window's or the program's exit asked during the test holds it in its own pause for the question
+//     (runcontrols.h holdForExitQuestion): RF off while it is asked; Cancel leaves it paused;
 //   - a test stopped so, by an abort or by a fault says where: the status line, the progress read-out (its
-//     count stays at the points read) and a line of its file, instead of the end of a whole test.
+//     count stays at the points read) and a line of its file, instead of the end of a whole test; one stopped
+//     in the interlock's pause says the interlock stopped it.
 //
 //   runcore::SaturationStage stage(ctx_, run_, points, stopMhz);
 //   stage.heading(f, level);             // the point the test goes to
@@ -21,7 +28,8 @@
 //       ... a send ...
 //       if (stage.interrupted()) continue;
 //       if (!stage.sendsLevel(level)) continue;
-//       ...
+//       ... the readings ...
+//       if (!stage.readWhole()) continue;
 //       stage.pointDone();
 //   }
 //   if (const std::optional<QString> stopped = stage.end(ranToItsEnd)) ... write *stopped ...
@@ -80,8 +88,16 @@ public:
     // A level of the point, sent only while the point is not interrupted: the interlock is asked first (its
     // question lets the window's events in), then the level goes out with no event between, so a Pause
     // pressed until then holds it back (RF goes off before it). False when it did not go out or the point
-    // was interrupted as it went (the interlock open, a pause asked, the run ended): back to pointBegins.
+    // was interrupted as it went (the interlock open: the test's pause asked, a pause asked, the run ended):
+    // back to pointBegins.
     bool sendsLevel(float dbm);
+    // The point's readings are all taken: the interlock is asked anew, since a door opened after the last
+    // answer cuts RF under them with the link not knowing (open: the test's pause asked). False when the point
+    // is read again (the interlock open, interrupted): back to pointBegins.
+    bool readWhole();
+    // RF on at the test's start (on already when a pause's continue switched it on). False when it is not on:
+    // the interlock refused it (the test's pause asked) or the run ended: back to pointBegins.
+    bool switchesRfOn();
     // The point was read whole: the read-out counts it.
     void pointDone();
     // The test ends, `ranToItsEnd` or not. One stopped before its last point says where: the status line
@@ -95,6 +111,9 @@ public:
 private:
     bool goesOn() const;
     void showPaused(bool paused);
+    // Asks the interlock; open, the test's pause for it is asked. True when it is open.
+    bool interlockFoundOpen();
+    void pauseForInterlock();
 
     RunContext& ctx_;
     driverlink::RunHooks& run_;
@@ -106,6 +125,8 @@ private:
     float stopMhz_ = 0;
     float headingMhz_ = 0, headingDbm_ = 0;
     int rfOffs_ = 0;
+    // the test waits in the pause the interlock asked for (until its continue)
+    bool heldByInterlock_ = false;
     QString labelBeforePause_;
     QString stoppedStatus_;
 };

@@ -103,7 +103,7 @@ SaturationTest::Outcome SaturationTest::CondSaturationTest() {
 }
 
 // The first point, then RF on: a failure on the way ends the test there, RF never on after it; a pause
-// taken here has put RF on with its continue.
+// taken here has put RF on with its continue, and the interlock refusing RF on pauses the test there.
 bool SaturationTest::startAt(runcore::SaturationStage& stage, float freq, float level) {
     driverlink::DriverLink& link = ctx_.link();
     for (;;) {
@@ -114,7 +114,7 @@ bool SaturationTest::startAt(runcore::SaturationStage& stage, float freq, float 
         Wait(10);
         (void)link.powerMeterReading(true);  // the first reading, shown
         if (stage.interrupted()) continue;
-        return link.rfIsOn() || link.rfOn() == driverlink::Outcome::Done;
+        if (stage.switchesRfOn()) return true;
     }
 }
 
@@ -146,13 +146,14 @@ std::optional<bool> SaturationTest::CondSaturationPoint(float freq, float level,
         const QString f = number(freq);
         if (higher > ctx_.settings().GenMaxLevel) {
             // the generator's maximum is never exceeded: the point fails unmeasured
+            if (!stage.readWhole()) continue;
             const QString none = vb::RSetK(QStringLiteral("-----"), 10);
             model::AppendToFile(saturationFile(), pointLine(f, none, number(pt), none), false);
             return false;
         }
         if (!stage.sendsLevel(higher)) continue;
         const float pc = link.powerMeterReading(true).legacy();
-        if (stage.interrupted()) continue;
+        if (!stage.readWhole()) continue;
         const float d = static_cast<float>(double(pc) - double(pt));
         model::AppendToFile(saturationFile(), pointLine(f, number(pc), number(pt), number(d)), false);
         return saturationPointPasses(pt, pc);

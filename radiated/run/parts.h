@@ -104,8 +104,6 @@ private:
     void saturationAtHighestLevel();
     bool dbmReadouts() const;
     std::optional<runcore::RecordedPoint> readCouplerPair(float level);
-    // False when the step stops on the reading (readCouplerPair).
-    bool recordWithPowerMeter(float level);
     runcore::PointRecording levelOnly(bool tableRun);
     runcore::PointRecording withFieldProbe();
     runcore::PointRecording withCouplerPair(bool dbm);

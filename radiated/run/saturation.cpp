@@ -63,13 +63,14 @@ std::optional<SaturationTest::Readings> SaturationTest::readPoint(float freq, fl
         link.wait(10);
         const float pt = gen.powerMeter2Reading().legacy();
         link.yield();
-        if (again()) continue;
+        if (again() || (stage && !stage->readWhole())) continue;
         return Readings{pc, pt};
     }
 }
 
 // The generator at the test's first point, then RF on: its frequency and level, the settling wait and a
-// first reading (not used). False when the test stopped there.
+// first reading (not used); the interlock refusing RF on pauses the test there. False when the test stopped
+// there.
 bool SaturationTest::startAt(runcore::SaturationStage& stage, float freq, float level) {
     driverlink::DriverLink& gen = ctx_.link();
     for (;;) {
@@ -81,7 +82,7 @@ bool SaturationTest::startAt(runcore::SaturationStage& stage, float freq, float 
         gen.powerMeter2Reading().legacy();
         if (stage.interrupted()) continue;
         // a pause taken here has put RF on with its continue
-        return gen.rfIsOn() || !runcore::ended(gen.rfOn());
+        if (stage.switchesRfOn()) return true;
     }
 }
 

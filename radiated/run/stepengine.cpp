@@ -56,6 +56,9 @@ void StepEngine::timerDwellTick() {
         if (!recordLevelledPoint(step) || !ctx_.eut().afterPointRead(ctx_, run_)) return;
     }
     if (!stepToNextFrequency(step, tableRun)) return;
+    // a question the next frequency's commands let in (the window's exit) has paused the run: its continue
+    // goes on from the point sent
+    if (ctx_.isPaused()) return;
     if (runcore::pauseAsked(ctx_)) {
         // a test's point is read: RF comes back with the next point
         if (r.CalPosition == 0 && !isSet(g.MakingTable))
@@ -83,7 +86,7 @@ bool StepEngine::eutChecked() {
 // The point held of a table run: the meter reads the point held first, then the next point's level goes
 // out (or is kept for the next frequency, which follows in stepToNextFrequency), then the point is
 // recorded with its reading.
-// False when the step stops here (the interlock took it back, or the run ended).
+// False when the step stops here (the interlock or a question's pause took it back, or the run ended).
 bool StepEngine::recordTablePoint(runcore::RunContext::StepMark step) {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
@@ -99,12 +102,11 @@ bool StepEngine::recordTablePoint(runcore::RunContext::StepMark step) {
     g.CurLevel = float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag, s.GenMinLevel)) / 10.0f;
     g.TableIndex = qint16(i + 1);
     if (g.CurFreq < s.StopFreq && runcore::ended(ctx_.eut().nextPointLevel(ctx_, g.CurLevel))) return false;
-    if (runcore::interlockReported(ctx_)) {
+    if (runcore::pointTakenBack(ctx_, run_)) {
         // the point held had no field for some of its dwell: its reading is not recorded, and the
         // continue plays it again
         g.CurLevel = held;
         g.TableIndex = qint16(i);
-        runcore::pauseStepForInterlock(ctx_, run_);
         return false;
     }
     if (state().NewRowTrace) {
@@ -120,22 +122,24 @@ bool StepEngine::recordTablePoint(runcore::RunContext::StepMark step) {
 }
 
 // The point of a closed-loop test, levelled: on the power meter's read-outs, or the field the levelling
-// read last. False when the run ended.
+// read last. False when the step stops here (the interlock or a question's pause took it back: the continue
+// levels it again) or the run ended.
 bool StepEngine::recordLevelledPoint(runcore::RunContext::StepMark step) {
     GlobalStore& g = ctx_.store();
     driverlink::services().yield();
     if (ctx_.runEnded(step)) return false;
+    std::optional<runcore::RecordedPoint> point = pointAt(g.CurLevel);
+    runcore::PointRecording how = withFieldProbe();
     if (ctx_.settings().MeterKind == 1) {
-        if (!model::instruments().SelPowerMeter)
-            runcore::recordPoint(ctx_, pointAt(g.CurLevel), levelOnly(false));
-        else if (!recordWithPowerMeter(g.CurLevel))
-            return false;
-        return !ctx_.runEnded(step);
+        const bool read = model::instruments().SelPowerMeter != nullptr;
+        point = read ? readCouplerPair(g.CurLevel) : point;
+        how = read ? withCouplerPair(dbmReadouts()) : levelOnly(false);
+    } else {
+        point->monitor = ctx_.link().readouts().monitor.shown;
     }
-    runcore::RecordedPoint point = pointAt(g.CurLevel);
-    point.monitor = ctx_.link().readouts().monitor.shown;
-    runcore::recordPoint(ctx_, point, withFieldProbe());
-    return true;
+    if (!point || ctx_.runEnded(step) || runcore::pointTakenBack(ctx_, run_)) return false;
+    runcore::recordPoint(ctx_, *point, how);
+    return !ctx_.runEnded(step);
 }
 
 // The next frequency (a table run sends it here, unless a pause is asked: the continue sends it), a
@@ -197,13 +201,6 @@ std::optional<runcore::RecordedPoint> StepEngine::readCouplerPair(float level) {
     point.forward = ctx_.link().readouts().forward.shown;
     if (reading.reverse.isShown()) point.reverse = reading.reverse.shown;  // a single channel reads none
     return point;
-}
-
-// A point recorded from the power meter's read-outs, with the level of the point held.
-bool StepEngine::recordWithPowerMeter(float level) {
-    const std::optional<runcore::RecordedPoint> point = readCouplerPair(level);
-    if (point) runcore::recordPoint(ctx_, *point, withCouplerPair(dbmReadouts()));
-    return point.has_value();
 }
 
 // A point of a run that levels by the power meter, or takes its levels from the table, without a

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cmath>
+#include <functional>
+
 namespace tarvo::conducted::testing {
 namespace {
 
@@ -267,6 +270,164 @@ INSTANTIATE_TEST_SUITE_P(
                (info.param.stop ? "Stop" : "Continue");
     });
 
+// The test's five lines, each the amplifier's rise at its point as the bench gives it: a test read whole with
+// RF on.
+::testing::AssertionResult linesOfTheAmplifier(const QList<testsupport::SaturationLine>& lines,
+                                               const testbench::BenchModel& model,
+                                               const std::function<double(int)>& levelOf) {
+    if (lines.size() != 5) return ::testing::AssertionFailure() << lines.size() << " lines";
+    for (int i = 0; i < 5; ++i) {
+        const double level = levelOf(i);
+        const double rise = model.forwardDbm(kPoints[i], level + 5.1) - model.forwardDbm(kPoints[i], level);
+        if (std::abs(lines[i].freq - kPoints[i]) > 0.006 || std::abs(lines[i].dif - rise) > 0.02)
+            return ::testing::AssertionFailure()
+                   << "line " << i << ": " << lines[i].freq << " MHz, " << lines[i].pc << " - " << lines[i].pt << " = "
+                   << lines[i].dif << " (the bench: " << rise << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The X pressed while the test reads a point: "Are You Sure you want to EXIT ?" stands with RF off however long
+// the operator reads it; Cancel leaves the test paused, RF off, until the Continue, which reads the point held
+// again: the test of a test without the X.
+using CondSaturationExitAsked = CondSaturationShort;
+
+TEST_F(CondSaturationExitAsked, StandsWithRfOffAndCancelLeavesTheTestPausedUntilItsContinue) {
+    openOnBench();
+    std::optional<testbench::GeneratorState> atQuestion;
+    bool rfOffThroughout = true;
+    qsizetype asked = -1, continuedAt = -1;
+    dialogs.whenText("want to EXIT").answer(vbCancel).whileOpen([&] {
+        asked = bench->simulatorCommands().size();
+        atQuestion = bench->generatorState();
+        const qint64 until = clock.nowMs() + 20000;
+        runUntil([&] {
+            rfOffThroughout = rfOffThroughout && !bench->generatorState()->rfOn;
+            return clock.nowMs() >= until;
+        });
+    });
+    QTimer hand;
+    hand.setInterval(0);
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (asked < 0 || phase() != RunPhase::Paused || !isSet(store().TestPaused)) return;
+        hand.stop();
+        EXPECT_FALSE(bench->generatorState()->rfOn) << "RF on in the pause Cancel left";
+        continuedAt = bench->simulatorCommands().size();
+        click("cmdMakePause");
+    });
+    testsupport::SaturationWatch watch(*bench, "TarvoM42CdnTER", saturationFile(), kMet, kPoints[kMet],
+                                       Moment::AfterFirstReading, [&] {
+                                           window->parentWidget() ? window->parentWidget()->close() : window->close();
+                                           hand.start();
+                                       });
+    calibrate();
+    ASSERT_TRUE(watch.pressed()) << "the moment never came: " << messages().join(" / ").toStdString();
+    ASSERT_TRUE(atQuestion) << "the exit was not asked: " << messages().join(" / ").toStdString();
+    EXPECT_FALSE(atQuestion->rfOn) << "the exit asked with RF on";
+    EXPECT_TRUE(rfOffThroughout) << "RF on while the exit was asked";
+    ASSERT_GE(continuedAt, 0) << "the test was not left paused: " << messages().join(" / ").toStdString();
+    const QStringList sent = bench->simulatorCommands();
+    EXPECT_LT(firstCommand(sent.mid(0, continuedAt), asked, isRfOnCommand), 0) << "RF on before the Continue";
+    EXPECT_TRUE(linesOfTheAmplifier(testsupport::saturationLines(saturationFile()), bench->model(),
+                                    [this](int i) { return levelOf(i); }));
+    EXPECT_TRUE(testsupport::saturationStopLine(saturationFile()).isEmpty());
+    EXPECT_EQ(messages().filter("want to EXIT").size(), 1) << messages().join(" / ").toStdString();
+    EXPECT_FALSE(bench->generatorState()->rfOn);
+}
+
+// The door opened during the test pauses it as it pauses every run: the question that finds the interlock open
+// (before a level, or after the point's last reading) takes RF off and tells "The Interlock was activated", the
+// operator shuts the door while the box stands, and the test waits paused, RF off, for the Continue, which
+// reads the point again. No line holds a reading taken with RF cut, nothing is filed against the amplifier; a
+// test stopped in that pause (the calibration button) says the interlock stopped it.
+enum class DoorOpens {
+    AtThePoint,           // with the point's frequency: found by the question before its first level
+    UnderTheLastReading,  // with the point's higher level: RF cut under its last reading, found after it
+};
+
+struct CondInterlockCase {
+    const char* name;
+    DoorOpens door;
+    bool stop;  // the calibration button in the pause; else Continue
+};
+
+class CondSaturationInterlock : public CondSaturationShort, public ::testing::WithParamInterface<CondInterlockCase> {};
+
+TEST_P(CondSaturationInterlock, PausesTheTestAndReadsThePointAgainOrSaysItStoppedIt) {
+    const CondInterlockCase& c = GetParam();
+    openOnBench();
+    dialogs.whenText("The Interlock was activated").whileOpen([&] {
+        ASSERT_TRUE(bench->set("generator.interlock-at-step", "0"));
+        ASSERT_TRUE(bench->set("generator.interlock-at-level", "0"));
+    });
+    qint64 pausedAtMs = -1;
+    qsizetype continuedAt = -1;
+    std::optional<testbench::GeneratorState> inPause;
+    QTimer hand;
+    hand.setInterval(0);
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (phase() != RunPhase::Paused || !isSet(store().TestPaused)) return;
+        if (pausedAtMs < 0) {
+            pausedAtMs = clock.nowMs();
+            inPause = bench->generatorState();
+        }
+        if (clock.nowMs() < pausedAtMs + 3000) return;  // left alone a while
+        hand.stop();
+        continuedAt = bench->simulatorCommands().size();
+        click(c.stop ? "cmdMakeExec" : "cmdMakePause");
+    });
+    const bool atThePoint = c.door == DoorOpens::AtThePoint;
+    // the door set to open with the next frequency once the point before is read, or with the point's
+    // second level once its frequency is out
+    const int watched = atThePoint ? kMet - 1 : kMet;
+    testsupport::SaturationWatch watch(
+        *bench, "TarvoM42CdnTER", saturationFile(), watched, kPoints[watched],
+        atThePoint ? Moment::AfterSecondLevel : Moment::AfterFrequency, [&] {
+            const QStringList sent = bench->simulatorCommands();
+            const qsizetype next = atThePoint ? sent.filter("#SCFR").size() + 1 : sent.filter("#SCLV").size() + 2;
+            ASSERT_TRUE(bench->set(atThePoint ? "generator.interlock-at-step" : "generator.interlock-at-level",
+                                   QString::number(next)));
+            hand.start();
+        });
+    calibrate();
+    ASSERT_TRUE(watch.pressed()) << "the moment never came: " << messages().join(" / ").toStdString();
+    EXPECT_EQ(messages().filter("The Interlock was activated").size(), 1) << messages().join(" / ").toStdString();
+    ASSERT_GE(pausedAtMs, 0) << "the test did not pause: " << messages().join(" / ").toStdString();
+    ASSERT_TRUE(inPause);
+    EXPECT_FALSE(inPause->rfOn);
+    const QStringList sent = bench->simulatorCommands();
+    EXPECT_LT(firstCommand(sent.mid(0, continuedAt), watch.pressedAt(), isRfOnCommand), 0) << "RF on in the pause";
+    EXPECT_EQ(count("Amplifer not suitable"), 0) << messages().join(" / ").toStdString();
+    EXPECT_EQ(QFileInfo(path("Calibrations/tabc_10.FCT")).size(), 3525) << "the table is saved all the same";
+    const QList<testsupport::SaturationLine> lines = testsupport::saturationLines(saturationFile());
+    if (c.stop) {
+        EXPECT_LT(firstCommand(sent, continuedAt, isRfOnCommand), 0) << "RF on after the stop";
+        EXPECT_EQ(lines.size(), kMet);
+        const QString how = "stopped by a fault at 11.025 MHz: The Interlock was activated";
+        EXPECT_EQ(window->find("lbStatus", 1)->caption().trimmed(), "SATURATION TEST " + how);
+        EXPECT_EQ(testsupport::saturationStopLine(saturationFile()),
+                  "Saturation test " + how + ". Not tested: 11.025 MHz to 12.000 MHz.");
+        EXPECT_FALSE(bench->generatorState()->rfOn);
+        return;
+    }
+    const qsizetype on = firstCommand(sent, continuedAt, isRfOnCommand);
+    ASSERT_GT(on, continuedAt) << "RF never on again";
+    const auto [mhz, dbm] = testsupport::inForceBefore(sent, on);
+    EXPECT_NEAR(mhz, kPoints[kMet], 0.001);
+    EXPECT_NEAR(dbm, levelOf(kMet), 0.051);
+    EXPECT_TRUE(linesOfTheAmplifier(lines, bench->model(), [this](int i) { return levelOf(i); }));
+    EXPECT_TRUE(testsupport::saturationStopLine(saturationFile()).isEmpty());
+    EXPECT_EQ(window->find("lbStatus", 1)->caption(), "Calibration finished");
+    EXPECT_FALSE(bench->generatorState()->rfOn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Doors, CondSaturationInterlock,
+    ::testing::Values(CondInterlockCase{"AtThePointContinued", DoorOpens::AtThePoint, false},
+                      CondInterlockCase{"UnderTheLastReadingContinued", DoorOpens::UnderTheLastReading, false},
+                      CondInterlockCase{"AtThePointStopped", DoorOpens::AtThePoint, true}),
+    [](const ::testing::TestParamInfo<CondInterlockCase>& info) { return std::string(info.param.name); });
+
 // A calibration whose points are all measured has finished, and each of the operator's ends met in its
 // saturation test stops the test alone, where it stands, as the operator's: Start Test's question answered
 // OK, or the window's X answered OK, running or paused (the window goes once the table is made). The table
@@ -282,7 +443,10 @@ class CondSaturationEnded : public CondSaturationShort, public ::testing::WithPa
 TEST_P(CondSaturationEnded, StopsTheTestAloneAndWritesTheTable) {
     const CondEndCase& c = GetParam();
     openOnBench();
-    dialogs.whenText("want to EXIT").answer(vbOK);
+    std::optional<bool> rfOnAtExitQuestion;
+    dialogs.whenText("want to EXIT").answer(vbOK).whileOpen([&] {
+        rfOnAtExitQuestion = bench->generatorState()->rfOn;
+    });
     // the link's RF offs when the operator pressed, and when the question came
     const driverlink::DriverLink& link = driverlink::driverLink(model::App::Conducted);
     int rfOffsAtPress = -1, rfOffsAtQuestion = -1;
@@ -318,6 +482,7 @@ TEST_P(CondSaturationEnded, StopsTheTestAloneAndWritesTheTable) {
         })) << messages().join(" / ").toStdString();
         window = nullptr;
         EXPECT_EQ(store().GenDriverOk, 0) << "the generator's driver not told EXIT";
+        EXPECT_EQ(rfOnAtExitQuestion, std::optional<bool>(false)) << "the exit asked with RF on";
     } else {
         // the question asked with RF off, switched off once (the link's waits around it taken once)
         EXPECT_EQ(rfOffsAtQuestion - rfOffsAtPress, 1);

@@ -1,7 +1,8 @@
 // The radiated run's controls on the simulated bench: refusals that give the window back, a pause
 // taken at the end of a dwell with the event log, a break point, the start delay, multi-scan rows, the
 // overwrite question of the calibration start, "Ignore" at "Level out of RANGE", the calibration button
-// during the saturation test, and a calibration cancelled at a position prompt.
+// during the saturation test, and a calibration cancelled at a position prompt; multi-scan rows on a slow
+// machine.
 #include "radbench.h"
 
 #include "driverlink/hooks.h"
@@ -218,6 +219,60 @@ TEST_F(RunControls, MultiScanRowsRunOneAfterTheOtherWithABreakBetween) {
     for (float f : rowTwoFields) EXPECT_NEAR(f, 3.5, 0.55);
     EXPECT_EQ(store().RadSettings, before);  // the settings as before the run
     EXPECT_EQ(store().MultiScanRow, 0);
+}
+
+// A closed-loop multi-scan test on a slow machine, every exchange with the drivers taking 0.6 s (the clock moves
+// that much at each event pass of the run): each row's first point gets its level and RF on before anything
+// reads it, so the probe never reads a row's point with RF off and no point is taken for one measured without
+// its field. The rows run as on a quick machine.
+TEST_F(RunControls, MultiScanRowsOnASlowMachineSwitchRfOnBeforeTheirPointIsRead) {
+    RadSetup r;
+    r.tableStandard = false;
+    writeSettings(r);
+    open();
+    chooseBench(false);
+    model::TestSettings& s = store().RadSettings;
+    s.MultiScan = -1;
+    s.MsRowCount = 2;
+    const float starts[] = {80, 150}, stops[] = {90, 160};
+    for (int i = 0; i < 2; ++i) {
+        s.MsStartFreq[i] = starts[i];
+        s.MsStopFreq[i] = stops[i];
+        s.MsStepFreq[i] = 1;
+        s.MsStepPercent[i] = 5;
+        s.MsDwell[i] = 1000;
+        s.MsModIndex[i] = 1;
+        s.MsDepth[i] = 80;
+        s.MsTestLevel[i] = i == 0 ? 10 : 3;
+        s.MsCWOn[i] = 0;
+    }
+    s.StepInPercent = -1;
+    const std::function<void()> yieldBefore = driverlink::services().yield;
+    driverlink::services().yield = [&] {
+        clock.advance(600);
+        yieldBefore();
+    };
+    click(QStringLiteral("cmdExec"));
+    infoDone();
+    const bool ended = runUntilIdle();
+    driverlink::services().yield = yieldBefore;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(count(QStringLiteral("Test Finished")), 1) << messages().join('|').toStdString();
+    EXPECT_TRUE(messages().filter(QStringLiteral("RF was off while the point")).isEmpty())
+        << messages().join('|').toStdString();
+    // every reading of the probe made with the field on
+    const QList<testbench::BenchReading> readings = bench->meterReadings(QStringLiteral("TarvoHx75"));
+    ASSERT_FALSE(readings.isEmpty());
+    for (const testbench::BenchReading& reading : readings)
+        EXPECT_TRUE(reading.generator.hasSignal())
+            << "read at " << reading.generator.freqMhz << " MHz with RF off: " << reading.reply.toStdString();
+    // both rows whole, each at its own level
+    QList<float> fields;
+    for (const model::TracePoint& p : model::theTrace().Points)
+        if (!p.isBreak()) fields << p.Monitor;
+    ASSERT_EQ(fields.size(), 7);  // 80, 84, 88.2, 90; 150, 157.5, 160
+    for (int i = 0; i < fields.size(); ++i) EXPECT_NEAR(fields[i], i < 4 ? 10.5 : 3.5, 0.55) << i;
+    EXPECT_TRUE(rfLastOff());
 }
 
 TEST_F(RunControls, MeasurementLogOfTheReportGoesToTempWithTheLogSwitch) {

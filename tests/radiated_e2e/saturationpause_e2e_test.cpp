@@ -317,6 +317,159 @@ TEST_F(SaturationAsked, ToFinishAndDecliningReadsThePointHeldAgain) {
     EXPECT_TRUE(rfLastOff());
 }
 
+// ---- the window's X asked within the test -------------------------------------------------------------------
+// The X pressed while the test reads a point: "Are You Sure you want to EXIT ?" stands with RF off (the test's
+// own pause, RF off before it is asked) however long the operator reads it; Cancel leaves the test paused
+// there, RF off, until the operator's Continue, which reads the point held again from its start.
+using SaturationExitAsked = SaturationBench;
+
+TEST_F(SaturationExitAsked, StandsWithRfOffAndCancelLeavesTheTestPausedUntilItsContinue) {
+    std::optional<testbench::GeneratorState> atQuestion;
+    bool rfOffThroughout = true;
+    qsizetype asked = -1;
+    dialogs.whenText(QStringLiteral("want to EXIT")).answer(vbCancel).whileOpen([&] {
+        asked = commandCount();
+        atQuestion = bench->generatorState();
+        // the operator reads the question a while
+        const qint64 until = clock.nowMs() + 20000;
+        runUntil([&] {
+            rfOffThroughout = rfOffThroughout && !bench->generatorState()->rfOn;
+            return clock.nowMs() >= until;
+        });
+    });
+    qsizetype continuedAt = -1;
+    QTimer hand;
+    hand.setInterval(0);
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (asked < 0 || phase() != RunPhase::Paused || !isSet(store().TestPaused)) return;
+        hand.stop();
+        EXPECT_FALSE(bench->generatorState()->rfOn) << "RF on in the pause Cancel left";
+        continuedAt = commandCount();
+        click(QStringLiteral("cmdMakePause"));
+    });
+    startCalibration(Moment::AfterFirstReading, [&] {
+        window->parentWidget() ? window->parentWidget()->close() : window->close();
+        hand.start();
+    });
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_TRUE(pressed()) << "the moment never came: " << boxes();
+    ASSERT_TRUE(atQuestion) << "the exit was not asked: " << boxes();
+    EXPECT_FALSE(atQuestion->rfOn) << "the exit asked with RF on";
+    EXPECT_TRUE(rfOffThroughout) << "RF on while the exit was asked";
+    const QStringList sent = generatorCommands();
+    EXPECT_EQ(firstCommand(sent, pressedAt(), isSettingCommand), firstCommand(sent, pressedAt(), isRfOffCommand))
+        << "a frequency or level with RF on: " << sent.mid(pressedAt(), 8).join(' ').toStdString();
+    ASSERT_GE(continuedAt, 0) << "the test was not left paused: " << boxes();
+    EXPECT_LT(firstCommand(sent.mid(0, continuedAt), asked, isRfOnCommand), 0) << "RF on before the Continue";
+    // the continue: the held point's frequency and level, then RF on, and the test of a test without the X
+    const qsizetype on = firstCommand(sent, continuedAt, isRfOnCommand);
+    ASSERT_GT(on, continuedAt) << "RF never on again";
+    const auto [mhz, dbm] = inForceBefore(sent, on);
+    EXPECT_NEAR(mhz, kPoints[kMet], 0.001);
+    EXPECT_NEAR(dbm, levelOf(kMet), 0.051);
+    EXPECT_TRUE(linesReadWithRfOn(rowsWritten(), kPointCount));
+    EXPECT_TRUE(stoppedLine().isEmpty()) << stoppedLine().toStdString();
+    EXPECT_TRUE(caption(QStringLiteral("lbStatus"), 1).startsWith(QStringLiteral("   END SATURATION TEST ")))
+        << caption(QStringLiteral("lbStatus"), 1).toStdString();
+    EXPECT_EQ(count(QStringLiteral("want to EXIT")), 1) << boxes();
+    EXPECT_TRUE(rfLastOff());
+}
+
+// ---- the interlock within the test -------------------------------------------------------------------------
+// The door opened during the test pauses it as it pauses every run: the question that finds the interlock open
+// (before a level, or after the point's last reading) takes RF off and tells "The Interlock was activated", the
+// operator shuts the door while the box stands, and the test waits paused, RF off, for the Continue, which
+// reads the point again from its start. No line holds a reading taken with RF cut, nothing is filed against
+// the amplifier; a test stopped in that pause (the calibration button) says the interlock stopped it.
+
+enum class DoorOpens {
+    AtThePoint,           // with the point's frequency: found by the question before its first level
+    UnderTheLastReading,  // with the point's second level: RF cut under its last reading, found after it
+};
+
+struct InterlockCase {
+    const char* name;
+    DoorOpens door;
+    bool stop;  // the calibration button in the pause; else Continue
+};
+
+class SaturationInterlock : public SaturationBench, public ::testing::WithParamInterface<InterlockCase> {};
+
+TEST_P(SaturationInterlock, PausesTheTestAndReadsThePointAgainOrSaysItStoppedIt) {
+    const InterlockCase& c = GetParam();
+    dialogs.whenText(QStringLiteral("The Interlock was activated")).whileOpen([&] {
+        ASSERT_TRUE(bench->set(QStringLiteral("generator.interlock-at-step"), QStringLiteral("0")));
+        ASSERT_TRUE(bench->set(QStringLiteral("generator.interlock-at-level"), QStringLiteral("0")));
+    });
+    struct InThePause {
+        qint64 atMs = -1;
+        std::optional<testbench::GeneratorState> generator;
+        qsizetype continuedAt = -1;
+    } in;
+    QTimer hand;
+    hand.setInterval(0);
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (phase() != RunPhase::Paused || !isSet(store().TestPaused)) return;
+        if (in.atMs < 0) {
+            in.atMs = clock.nowMs();
+            in.generator = bench->generatorState();
+        }
+        if (clock.nowMs() < in.atMs + 3000) return;  // left alone a while
+        hand.stop();
+        in.continuedAt = commandCount();
+        click(c.stop ? QStringLiteral("cmdMakeExec") : QStringLiteral("cmdMakePause"));
+    });
+    const bool atThePoint = c.door == DoorOpens::AtThePoint;
+    startCalibration(atThePoint ? Moment::BetweenPoints : Moment::AfterFrequency, [&] {
+        const QStringList sent = generatorCommands();
+        const QString fault =
+            atThePoint ? QStringLiteral("generator.interlock-at-step") : QStringLiteral("generator.interlock-at-level");
+        const qsizetype next = atThePoint ? sent.filter(QStringLiteral("#SCFR")).size() + 1
+                                          : sent.filter(QStringLiteral("#SCLV")).size() + 2;
+        ASSERT_TRUE(bench->set(fault, QString::number(next)));
+        hand.start();
+    });
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_TRUE(pressed()) << "the moment never came: " << boxes();
+    EXPECT_EQ(count(QStringLiteral("The Interlock was activated")), 1) << boxes();
+    ASSERT_GE(in.atMs, 0) << "the test did not pause: " << boxes();
+    ASSERT_TRUE(in.generator);
+    EXPECT_FALSE(in.generator->rfOn);
+    const QStringList sent = generatorCommands();
+    EXPECT_LT(firstCommand(sent.mid(0, in.continuedAt), pressedAt(), isRfOnCommand), 0) << "RF on in the pause";
+    EXPECT_EQ(count(QStringLiteral("Amplifer not suitable")), 0) << boxes();
+    const QString at = QStringLiteral("%1 MHz").arg(kPoints[kMet], 0, 'f', 3);
+    if (c.stop) {
+        EXPECT_LT(firstCommand(sent, in.continuedAt, isRfOnCommand), 0) << "RF on after the stop";
+        EXPECT_TRUE(linesReadWithRfOn(rowsWritten(), kMet));
+        const QString how =
+            QStringLiteral("stopped by a fault at ") + at + QStringLiteral(": The Interlock was activated");
+        EXPECT_EQ(caption(QStringLiteral("lbStatus"), 1).trimmed(), QStringLiteral("SATURATION TEST ") + how);
+        EXPECT_EQ(stoppedLine(), QStringLiteral("Saturation test ") + how + QStringLiteral(". Not tested: ") + at +
+                                     QStringLiteral(" to 100.000 MHz."));
+        EXPECT_FALSE(bench->generatorState()->rfOn);
+        return;
+    }
+    // the continue: the point met read again, and the test of a test the door never opened in
+    const qsizetype on = firstCommand(sent, in.continuedAt, isRfOnCommand);
+    ASSERT_GT(on, in.continuedAt) << "RF never on again";
+    const auto [mhz, dbm] = inForceBefore(sent, on);
+    EXPECT_NEAR(mhz, kPoints[kMet], 0.001);
+    EXPECT_NEAR(dbm, levelOf(kMet), 0.051);
+    EXPECT_TRUE(linesReadWithRfOn(rowsWritten(), kPointCount));
+    EXPECT_TRUE(stoppedLine().isEmpty()) << stoppedLine().toStdString();
+    EXPECT_TRUE(caption(QStringLiteral("lbStatus"), 1).startsWith(QStringLiteral("   END SATURATION TEST ")))
+        << caption(QStringLiteral("lbStatus"), 1).toStdString();
+    EXPECT_TRUE(rfLastOff());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Doors, SaturationInterlock,
+    ::testing::Values(InterlockCase{"AtThePointContinued", DoorOpens::AtThePoint, false},
+                      InterlockCase{"UnderTheLastReadingContinued", DoorOpens::UnderTheLastReading, false},
+                      InterlockCase{"AtThePointStopped", DoorOpens::AtThePoint, true}),
+    [](const ::testing::TestParamInfo<InterlockCase>& info) { return std::string(info.param.name); });
+
 // A calibration paused in its second position and aborted there, its table made anyway: the abort sends
 // nothing but RF off, so the table made of the points measured has no saturation test (no RF on, no line).
 using SaturationAfterAbort = SaturationBench;
@@ -362,8 +515,11 @@ class SaturationEnded : public SaturationBench, public ::testing::WithParamInter
 
 TEST_P(SaturationEnded, StopsTheTestAloneAndWritesTheTable) {
     const EndCase& c = GetParam();
-    dialogs.whenText(QStringLiteral("want to EXIT")).answer(vbOK);
-    dialogs.whenText(QStringLiteral("exit to the Fendra")).answer(vbYes);
+    // the exit's question, the window's or the program's, stands with RF off
+    std::optional<bool> rfOnAtExitQuestion;
+    const auto atExitQuestion = [&] { rfOnAtExitQuestion = bench->generatorState()->rfOn; };
+    dialogs.whenText(QStringLiteral("want to EXIT")).answer(vbOK).whileOpen(atExitQuestion);
+    dialogs.whenText(QStringLiteral("exit to the Fendra")).answer(vbYes).whileOpen(atExitQuestion);
     dialogs.whenText(QStringLiteral("Sure you want")).answer(vbOK);
     QPointer<AerixMainUi> open;
     const bool closes = c.by != EndBy::StartTest;
@@ -398,6 +554,7 @@ TEST_P(SaturationEnded, StopsTheTestAloneAndWritesTheTable) {
         EXPECT_EQ(launcher->isVisible(), c.by != EndBy::ProgramExit);
         EXPECT_EQ(count(QStringLiteral("exit to the Fendra")), c.by == EndBy::ProgramExit ? 1 : 0) << boxes();
         EXPECT_EQ(count(QStringLiteral("want to EXIT")), c.by == EndBy::WindowX ? 1 : 0) << boxes();
+        EXPECT_EQ(rfOnAtExitQuestion, std::optional<bool>(false)) << "the exit asked with RF on";
     } else {
         ASSERT_TRUE(runUntilIdle());
         EXPECT_EQ(count(QStringLiteral("Test Finished")), 1) << "the run ended twice: " << boxes();

@@ -8,7 +8,10 @@
 //
 // The window's X asked in a running calibration or test holds the run as Abort's question does: RF goes off
 // when "Are You Sure you want to EXIT ?" is asked and nothing of the run goes on while it is open; Cancel
-// leaves the run paused with RF off; OK ends it sending nothing but RF and modulation off.
+// leaves the run paused with RF off; OK ends it sending nothing but RF and modulation off. Pressed within the
+// last tick of a radiated point's dwell (as the point is read, or as the next frequency goes out), Cancel files
+// no fault for the RF off the question made, nothing goes on in the pause, and the Continue takes the point held
+// again: every point of the sweep once.
 //
 // Abort Test answered OK in a plain test (no EUT monitoring, no threshold search), running or paused by the
 // operator's Pause: from "Sure you want to FINISH?" on, every command the generator gets leaves the field
@@ -21,6 +24,7 @@
 #include "model/filestowrite.h"
 #include "model/results.h"
 #include "platform/files/fileio.h"
+#include "platform/forms/controls.h"
 #include "shell/infodialog.h"
 #include "store/store.h"
 #include "tests/runbenches/runbench.h"
@@ -31,6 +35,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -229,6 +235,116 @@ std::vector<ExitAsked> exitCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ExitAskedMidRun, ::testing::ValuesIn(exitCases()), exitName);
+
+// ---- the window's X pressed as a point's dwell ends -------------------------------------------------------------
+// The X pressed within the last tick of a radiated test point's dwell (its commands let the window's events in):
+// as the tick reads the point, or as it sends the next point's frequency once the point is recorded. The
+// question stands with RF off, the run held in its pause; Cancel leaves it paused, nothing going on and nothing
+// filed as a fault for the RF off the question itself made; the Continue takes the point held again with its
+// field (the one read across the question, or the next one sent), and the test runs to its end: every point of
+// its sweep recorded once.
+
+enum class InTheTick {
+    Reading,        // the tick's first event pass: the point held being read
+    NextFrequency,  // the next point's frequency going out, the point held recorded
+};
+
+struct DwellEnd {
+    bool fromTable;  // a test from its level table (else closed loop, whose continue sends the next frequency)
+    InTheTick when;
+};
+
+std::string dwellEndName(const ::testing::TestParamInfo<DwellEnd>& info) {
+    return std::string(info.param.fromTable ? "FromTable" : "ClosedLoop") +
+           (info.param.when == InTheTick::Reading ? "AsThePointIsRead" : "AsTheNextFrequencyGoesOut");
+}
+void PrintTo(const DwellEnd& d, std::ostream* os) { *os << dwellEndName({d, 0}); }
+
+class ExitAskedAsADwellEnds : public ::testing::TestWithParam<DwellEnd> {
+protected:
+    void SetUp() override {
+        bench_ = runbenches::makeBench(model::App::Radiated);
+        bench_->setUp();
+    }
+    void TearDown() override {
+        if (bench_) bench_->tearDown();
+    }
+    std::unique_ptr<RunBench> bench_;
+};
+
+TEST_P(ExitAskedAsADwellEnds, IsNoFaultAndTheContinueTakesThePointAgain) {
+    const DwellEnd& d = GetParam();
+    RunBench& b = *bench_;
+    if (d.fromTable) b.useStartFile(RunKind::Test);
+    ASSERT_TRUE(b.open(RunKind::Test));
+    ASSERT_TRUE(b.begin(RunKind::Test));
+    ASSERT_TRUE(b.runToPoint(2));
+    ASSERT_FALSE(b.idle());
+    const auto recorded = [] {
+        QList<float> freqs;
+        for (const model::ResultPoint& p : model::theResults().points()) freqs << p.freq;
+        return freqs;
+    };
+    const auto frequenciesSent = [&b] {
+        return b.testBench().simulatorCommands().filter(QStringLiteral("#SCFR")).size();
+    };
+    // the X within the dwell timer's tick, at the moment of the case
+    const forms::Timer* dwell = b.form().timer(QStringLiteral("TimerDwell"));
+    ASSERT_NE(dwell, nullptr);
+    std::optional<testbench::GeneratorState> atQuestion;
+    QList<float> atTheQuestion;
+    b.boxes().whenText(QStringLiteral("want to EXIT")).answer(vbCancel).whileOpen([&] {
+        atQuestion = b.testBench().generatorState();
+        atTheQuestion = recorded();
+    });
+    qsizetype sentAtTick = -1;
+    bool pressed = false;
+    const std::function<void()> yieldBefore = driverlink::services().yield;
+    driverlink::services().yield = [&] {
+        if (!pressed && dwell->running()) {
+            if (sentAtTick < 0) sentAtTick = frequenciesSent();
+            if (d.when == InTheTick::Reading || frequenciesSent() > sentAtTick) {
+                pressed = true;
+                QWidget& w = b.form();
+                (w.parentWidget() ? w.parentWidget() : &w)->close();
+            }
+        }
+        yieldBefore();
+    };
+    const bool rested = b.runToRest();
+    driverlink::services().yield = yieldBefore;
+    ASSERT_TRUE(rested);
+    ASSERT_TRUE(atQuestion) << "the exit was not asked";
+    EXPECT_FALSE(atQuestion->rfOn) << "the exit asked with RF on";
+    const QString fault = QStringLiteral("RF was off while the point");
+    EXPECT_EQ(b.messages().filter(fault).size(), 0) << b.messages().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(b.paused()) << "Cancel did not leave the test paused";
+    // paused a while: nothing of the run goes on
+    const qsizetype commandsPaused = b.testBench().simulatorCommands().size();
+    const qint64 until = b.nowMs() + 20000;
+    b.runUntil([&] { return b.nowMs() >= until; }, 30000);
+    EXPECT_TRUE(b.paused());
+    EXPECT_EQ(b.testBench().simulatorCommands().mid(commandsPaused), QStringList());
+    EXPECT_EQ(recorded(), atTheQuestion) << "a point recorded across the question";
+
+    b.continueRun(RunKind::Test);
+    ASSERT_TRUE(b.runUntil([&] { return b.idle(); }));
+    EXPECT_EQ(b.messages().filter(fault).size(), 0) << b.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(b.messages().filter(QStringLiteral("Test Finished")).size(), 1)
+        << b.messages().join(QStringLiteral(" | ")).toStdString();
+    // every point of the sweep once, in its 1 % steps up to its stop
+    const QList<float> all = recorded();
+    ASSERT_GT(all.size(), atTheQuestion.size());
+    EXPECT_EQ(all.mid(0, atTheQuestion.size()), atTheQuestion);
+    for (qsizetype i = 1; i + 1 < all.size(); ++i) EXPECT_NEAR(all[i] / all[i - 1], 1.01, 0.002) << "point " << i;
+    EXPECT_FLOAT_EQ(all.last(), store().RadSettings.StopFreq);
+    EXPECT_TRUE(b.rfOffAtGenerator());
+}
+
+INSTANTIATE_TEST_SUITE_P(Radiated, ExitAskedAsADwellEnds,
+                         ::testing::Values(DwellEnd{true, InTheTick::Reading}, DwellEnd{false, InTheTick::Reading},
+                                           DwellEnd{true, InTheTick::NextFrequency}),
+                         dwellEndName);
 
 // ---- Abort Test answered OK -----------------------------------------------------------------------------------
 
