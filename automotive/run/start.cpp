@@ -13,6 +13,7 @@
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
+#include "runcore/benchfree.h"
 #include "runcore/labsettings.h"
 #include "runcore/runfiles.h"
 #include "runcore/startquestions.h"
@@ -103,6 +104,7 @@ void RunStart::startTest() {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
     const model::TestMethod method = g.testMethod();
+    if (!isSet(g.MakingTable) && !runcore::benchFree(ctx_, false)) return;
     if (!isSet(g.MakingTable) && !runcore::runFilesWritable(ctx_, runcore::testFiles(ctx_))) return;
     g.AbortRequest = kFalse;
     // A START refused earlier leaves no closed loop behind (the next method may replay a table).

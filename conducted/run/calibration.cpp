@@ -12,6 +12,7 @@
 #include "model/runsteps.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/units.h"
+#include "runcore/benchfree.h"
 #include "runcore/labsettings.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
@@ -102,6 +103,7 @@ void Calibration::startCalibration() {
     std::vector<runcore::RunFile> saturation;
     if (ctx_.display().SatTest != 0)
         saturation.push_back({QStringLiteral("its saturation test's figures"), saturationFile()});
+    if (!runcore::benchFree(ctx_, true)) return giveLabSettingsBack();
     if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, file, saturation)))
         return giveLabSettingsBack();
     if (QFileInfo::exists(files::resolveNoCase(file))) {

@@ -16,6 +16,7 @@
 #include "radiated/run/previouscalibration.h"
 #include "radiated/run/runrules.h"
 #include "radiated/run/tablemaking.h"
+#include "runcore/benchfree.h"
 #include "runcore/labsettings.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
@@ -82,6 +83,7 @@ bool CalibrationStart::calibrationRefused() {
     s.TablePath.set(s.TablePath.trimmed());
     const QString table = runcore::calibrationTablePath(ctx_, name, model::RadTableExt);
     if (table.isEmpty()) return true;
+    if (!runcore::benchFree(ctx_, true)) return true;
     if (!runcore::runFilesWritable(
             ctx_, runcore::calibrationFiles(ctx_, table, radiatedCalibrationFiles(s, ctx_.display().SatTest != 0))))
         return true;

@@ -11,6 +11,7 @@
 #include "radiated/panel/radpanel.h"
 #include "radiated/run/parts.h"
 #include "radiated/run/runrules.h"
+#include "runcore/benchfree.h"
 #include "runcore/eutwatch.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
@@ -45,6 +46,7 @@ void RunStart::cmdExecClick() {
 void RunStart::startRun() {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
+    if (!isSet(g.MakingTable) && !runcore::benchFree(ctx_, false)) return;
     if (!isSet(g.MakingTable) && !runcore::runFilesWritable(ctx_, runcore::testFiles(ctx_))) return;
     g.SweepFilePath.clear();
     g.SweepFileTitle.clear();
