@@ -104,8 +104,8 @@ void RunStart::startTest() {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
     const model::TestMethod method = g.testMethod();
-    if (!isSet(g.MakingTable) && !runcore::benchFree(ctx_, false)) return;
     if (!isSet(g.MakingTable) && !runcore::runFilesWritable(ctx_, runcore::testFiles(ctx_))) return;
+    if (!isSet(g.MakingTable) && !runcore::benchFree(ctx_, false)) return;
     g.AbortRequest = kFalse;
     // A START refused earlier leaves no closed loop behind (the next method may replay a table).
     if (!run_.parts().steps.calibrating()) g.CurrentProbeRun = kFalse;

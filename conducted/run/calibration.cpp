@@ -103,9 +103,9 @@ void Calibration::startCalibration() {
     std::vector<runcore::RunFile> saturation;
     if (ctx_.display().SatTest != 0)
         saturation.push_back({QStringLiteral("its saturation test's figures"), saturationFile()});
-    if (!runcore::benchFree(ctx_, true)) return giveLabSettingsBack();
     if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, file, saturation)))
         return giveLabSettingsBack();
+    if (!runcore::benchFree(ctx_, true)) return giveLabSettingsBack();
     if (QFileInfo::exists(files::resolveNoCase(file))) {
         const int answer = MsgBox(
             text + QStringLiteral("  allready exists !   ") + QStringLiteral("\r\n") + QStringLiteral(" Overwrite it?"),

@@ -107,8 +107,8 @@ void RunStart::startTest() {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
     model::InstrumentSet& set = model::instruments();
-    if (!isSet(g.MakingTable) && !runcore::benchFree(ctx_, false)) return;
     if (!isSet(g.MakingTable) && !runcore::runFilesWritable(ctx_, runcore::testFiles(ctx_))) return;
+    if (!isSet(g.MakingTable) && !runcore::benchFree(ctx_, false)) return;
     setPhase(RunPhase::Starting);
     ctx_.loadChoices();  // the levelling and settling choices beside the settings file in use
     // 1.

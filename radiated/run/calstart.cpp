@@ -83,10 +83,10 @@ bool CalibrationStart::calibrationRefused() {
     s.TablePath.set(s.TablePath.trimmed());
     const QString table = runcore::calibrationTablePath(ctx_, name, model::RadTableExt);
     if (table.isEmpty()) return true;
-    if (!runcore::benchFree(ctx_, true)) return true;
     if (!runcore::runFilesWritable(
             ctx_, runcore::calibrationFiles(ctx_, table, radiatedCalibrationFiles(s, ctx_.display().SatTest != 0))))
         return true;
+    if (!runcore::benchFree(ctx_, true)) return true;
     const QString existing = files::resolveNoCase(table);
     if (QFileInfo(existing).isFile()) {
         const int answer =

@@ -46,8 +46,8 @@ void RunStart::cmdExecClick() {
 void RunStart::startRun() {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
-    if (!isSet(g.MakingTable) && !runcore::benchFree(ctx_, false)) return;
     if (!isSet(g.MakingTable) && !runcore::runFilesWritable(ctx_, runcore::testFiles(ctx_))) return;
+    if (!isSet(g.MakingTable) && !runcore::benchFree(ctx_, false)) return;
     g.SweepFilePath.clear();
     g.SweepFileTitle.clear();
     g.AbortRequest = kFalse;
