@@ -55,13 +55,12 @@ int DriverLink::chkMeterDriver(Meter meter) {
     const MeterRole role = meterRole(meter);
     const int errorsBefore = runEndings_;
     ClientBox& cmd = boxes_.box(role.command);
-    cmd.setText(QStringLiteral("EXIT"));
-    const int err = cmd.poke();
+    const int err = tellExit(cmd);
     if (err != 0) {
         debugLine(traits_.prefix + QStringLiteral("ChkPmDRV: Err=") + QString::number(err));
         if (err == exchange::ErrTimeout && app_ != App::Radiated) {
             meterFault(meter, err);
-            cmd.poke();  // "EXIT" is tried once more, never again
+            tellExit(cmd);  // "EXIT" is tried once more, never again
         }
     }
     services().yield();
@@ -101,9 +100,7 @@ qint16& DriverLink::testFlag(TestKind kind) const {
 QString DriverLink::testDriver(TestKind kind, const InstrumentView& inst) {
     const bool gen = kind == TestKind::Generator;
     if (gen) window_->setWaitCursor(true);
-    ClientBox& cmd = boxes_.box(commandBoxOf(kind));
-    cmd.setText(QStringLiteral("EXIT"));
-    cmd.poke();  // a driver that is not linked yet is simply started afresh below
+    tellExit(boxes_.box(commandBoxOf(kind)));  // a driver that is not linked yet is simply started afresh below
     services().yield();
     qint16& flag = testFlag(kind);
     flag = 0;
@@ -129,9 +126,9 @@ QString DriverLink::testDevice(TestKind kind, const InstrumentView& inst, bool s
     if (gen) window_->setWaitCursor(true);
     const QString head = QStringLiteral("Driver test.....") + testDriver(kind, inst);
     if (!isSet(testFlag(kind))) {
-        // The link has told why the driver did not come up.
+        // The link has told why the driver did not come up; a driver another program holds is no fault.
         window_->setWaitCursor(false);
-        if (show) driverFault({.driver = inst.fileName, .title = name});
+        if (show && !refusedInUse_) driverFault({.driver = inst.fileName, .title = name});
         return name + QStringLiteral(":") + kCrLf;
     }
     // A device test that failed: its report, and under it what the driver says of its instrument (the
@@ -197,12 +194,22 @@ QString DriverLink::deviceTestPassed(TestKind kind, const InstrumentView& inst, 
     if (!show) return QString();
     services().msgBox(report, vbInformation, inst.instrName);
     if (app_ == App::Radiated && kind == TestKind::Meter2) return QString();
-    // A check the operator asked for ends the driver program; the next run starts it again.
-    ClientBox& cmd = boxes_.box(commandBoxOf(kind));
-    cmd.setText(QStringLiteral("EXIT"));
-    cmd.poke();
+    // A check the operator asked for ends the driver program, which this program then holds no more; the
+    // next run starts it again.
+    tellExit(boxes_.box(commandBoxOf(kind)));
+    letGoOfDriver(inst.fileName);
     services().yield();
     return QString();
+}
+
+QString DriverLink::chosenInstrumentInUse() const {
+    const LinkSettings s = window_->settings();
+    for (const InstrumentView* inst : {&s.selGenerator, &s.selPowerMeter, &s.selFieldMeter}) {
+        if (!inst->chosen || inst->fileName.trimmed().isEmpty()) continue;
+        if (const std::optional<DriverHolder> other = driverHeldElsewhere(inst->fileName))
+            return inUseText(inst->fileName, *other, inst->instrName);
+    }
+    return {};
 }
 
 std::optional<TestKind> DriverLink::kindOf(const InstrumentView& inst) const {

@@ -17,6 +17,7 @@ void DriverLink::reset() {
     lastReadings_.fill(QString());
     inErrorRoutine_ = false;
     toldExit_ = false;
+    refusedInUse_ = false;
     rfOffUnconfirmed_ = false;
     generatorUnreached_ = false;
     runEndings_ = 0;
@@ -51,6 +52,7 @@ namespace tarvo::driverlink {
 void resetDriverLinks() {
     for (App app : {App::Radiated, App::Conducted, App::Automotive}) driverLink(app).reset();
     clientBoxes().reset();
+    letGoOfDrivers();
     resetServices();
 }
 

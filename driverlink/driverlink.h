@@ -9,7 +9,8 @@
 //
 // Every failure of an instrument during a run ends in communicationError(): RF off (tried again while the
 // generator does not confirm it), one message naming the driver and its reply, the run ended, the drivers
-// told "EXIT". A fault that a resend cured is noted in the status line and the test's event log.
+// told "EXIT". A fault that a resend cured is noted in the status line and the test's event log. A driver
+// another program holds is never linked nor told "EXIT" (driverholds.h).
 
 #include <QString>
 
@@ -19,6 +20,7 @@
 
 #include "driverlink/apptraits.h"
 #include "driverlink/clientbox.h"
+#include "driverlink/driverholds.h"
 #include "driverlink/driverreply.h"
 #include "driverlink/hooks.h"
 #include "driverlink/meterreading.h"
@@ -152,6 +154,13 @@ public:
     QString testDriver(TestKind kind, const InstrumentView& inst);
     QString testDevice(TestKind kind, const InstrumentView& inst, bool show);
     QString checkChosenInstrument(const InstrumentView* inst, bool show);
+    // The last link was refused because another program holds its driver (driverholds.h): the operator
+    // has been told, and nothing was started or linked.
+    bool linkRefusedInUse() const { return refusedInUse_; }
+    // The first chosen instrument (generator, power meter, field meter) whose driver another program
+    // holds now: "the driver "TarvoQ51" of "BENCH Q51" is in use by another program on this computer
+    // (process 4242)"; "" when none.
+    QString chosenInstrumentInUse() const;
 
     // The driver process the link started last for a group of boxes (nullptr when it started none): a
     // caller whose use of a freshly started driver failed ends it, so none is left behind.
@@ -242,6 +251,8 @@ private:
 
     // links
     int runLinkPlan(const LinkPlan& plan);
+    int linkPlanSteps(const LinkPlan& plan);
+    void refuseInUse(const QString& driver, const DriverHolder& holder);
     int linkOneBox(const QString& box, const QString& item, const QString& topic);
     bool startDriver(const LinkPlan& plan, const QString& program, const LinkStep& retry);
     void report(const LinkPlan& plan, const Failure& failure);
@@ -345,6 +356,10 @@ private:
     void switchRfOffForTheBox();
     void switchModulationOffForTheBox();
 
+    // "EXIT" poked through `box`, unless another program holds the driver it is linked to (that driver
+    // drives the other program's bench): 0, or the poke's exchange error (ErrNoChannel when not poked).
+    int tellExit(ClientBox& box);
+
     // checks
     int relinkFor(TestKind kind, const InstrumentView& inst);
     qint16& testFlag(TestKind kind) const;
@@ -373,9 +388,10 @@ private:
     // there, asks nothing more of the gone drivers and reports nothing (RF went off before "EXIT");
     // false, and its caller sees the run ended.
     bool passEvents();
-    int exitsTold_ = 0;      // how many times the drivers were told "EXIT"
-    bool toldExit_ = false;  // the drivers were told "EXIT" and none was linked since: no error routine
-    QString refusedStatus_;  // the status of the last reading a meter's driver refused
+    int exitsTold_ = 0;          // how many times the drivers were told "EXIT"
+    bool toldExit_ = false;      // the drivers were told "EXIT" and none was linked since: no error routine
+    bool refusedInUse_ = false;  // the last link's driver is held by another program
+    QString refusedStatus_;      // the status of the last reading a meter's driver refused
     bool inErrorRoutine_ = false;
     QString failureEndingRun_;
     std::optional<QString> unattendedEnding_;

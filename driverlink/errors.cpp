@@ -2,6 +2,8 @@
 // the notes of faults a resend cured.
 #include "driverlink/driverlink_p.h"
 
+#include "platform/exchange/errors.h"
+
 #include <QScopedValueRollback>
 #include <QTime>
 
@@ -48,6 +50,13 @@ const std::vector<ExitStep>& exitSteps(App app) {
 
 }  // namespace
 
+int DriverLink::tellExit(ClientBox& box) {
+    box.setText(QStringLiteral("EXIT"));
+    const QString driver = box.linkTopic().section(QLatin1Char('|'), 0, 0);
+    if (box.isLinked() && driverHeldElsewhere(driver)) return exchange::ErrNoChannel;
+    return box.poke();
+}
+
 void DriverLink::exitDrivers() {
     ++exitsTold_;
     toldExit_ = true;
@@ -59,10 +68,11 @@ void DriverLink::exitDrivers() {
         const bool linked = isSet(flag);
         flag = 0;
         if (linked) {
-            box.poke();  // a driver already gone is simply skipped
+            tellExit(box);  // a driver already gone is simply skipped
             services().yield();
         }
     }
+    letGoOfDrivers();        // the bench is free for another program
     frequencyTold_.fill(0);  // a meter driver that comes back is a new program
     lastReadings_.fill(QString());
     if (app_ == App::Radiated) window_->setEnabled(QStringLiteral("TimerProbe"), false);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include "driverlink/driverholds.h"
 #include "platform/exchange/errors.h"
 #include "platform/exchange/process.h"
 
@@ -89,6 +90,28 @@ bool DriverLink::startDriver(const LinkPlan& plan, const QString& program, const
 }
 
 int DriverLink::runLinkPlan(const LinkPlan& plan) {
+    // A driver another program holds is never linked (it drives that program's bench): told, nothing
+    // started. A hold this link takes goes again when the link fails.
+    const QString driver = trimRight(plan.pathName).trimmed();
+    refusedInUse_ = false;
+    const bool heldBefore = holdsDriver(driver);
+    if (const std::optional<DriverHolder> other = holdDriver(driver)) {
+        refuseInUse(driver, *other);
+        return 0;
+    }
+    const int linked = linkPlanSteps(plan);
+    if (linked == 0 && !heldBefore) letGoOfDriver(driver);
+    return linked;
+}
+
+void DriverLink::refuseInUse(const QString& driver, const DriverHolder& holder) {
+    refusedInUse_ = true;
+    QString text = inUseText(driver, holder);
+    text[0] = text[0].toUpper();
+    services().msgBox(text + QStringLiteral(".\r\n") + inUseRemedyText(), vbExclamation, QString());
+}
+
+int DriverLink::linkPlanSteps(const LinkPlan& plan) {
     frequencyTold_[static_cast<size_t>(plan.group)] = 0;  // a driver linked anew has been told nothing
     services().yield();
     bool startTried = false;

@@ -17,6 +17,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
+#include "runcore/benchfree.h"
 #include "runcore/labsettings.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
@@ -92,6 +93,7 @@ bool Calibration::calibrationRefused(model::TestMethod method, const QString& te
     const QString path = runcore::calibrationTablePath(ctx_, name, tableExtensionOf(method));
     if (path.isEmpty()) return true;
     if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, path))) return true;
+    if (!runcore::benchFree(ctx_, true)) return true;
     return QFileInfo(path).isFile() && MsgBox(text + QStringLiteral("  allready exists !   ") + QStringLiteral("\r\n") +
                                                   QStringLiteral(" Overwrite it?"),
                                               vbYesNo | vbExclamation, DefaultMsgTitle) != vbYes;

@@ -13,6 +13,7 @@
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
+#include "runcore/benchfree.h"
 #include "runcore/labsettings.h"
 #include "runcore/runfiles.h"
 #include "runcore/startquestions.h"
@@ -102,6 +103,7 @@ bool RunStart::checksBeforeStart(model::TestMethod method) {
 
 void RunStart::startTest() {
     if (!isSet(ctx_.store().MakingTable) && !runcore::runFilesWritable(ctx_, runcore::testFiles(ctx_))) return;
+    if (!isSet(ctx_.store().MakingTable) && !runcore::benchFree(ctx_, false)) return;
     // the run holds its settings from the first question on: a set-up dialog beside the window changes nothing
     ctx_.setPhase(RunPhase::Starting);
     if (!startGoesOn() && ctx_.phase() == RunPhase::Starting) ctx_.setPhase(RunPhase::Idle);

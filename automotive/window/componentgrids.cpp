@@ -373,7 +373,8 @@ void ComponentGrids::mnuChkDeviceClick() {
         driverlink::DriverLink& link = driverlink::driverLink(model::App::Automotive);
         const driverlink::InstrumentView view = driverlink::viewOf(chosen.get());
         if (view.chosen) link.testDriverOf(view);
-        link.checkChosenInstrument(&view, true);
+        // a driver another program holds has been told once: nothing of it is tested
+        if (!view.chosen || !link.linkRefusedInUse()) link.checkChosenInstrument(&view, true);
     }
     g.RunSettings = g.AutoSettings;
     g.RunDisplay = g.AutoDisplay;

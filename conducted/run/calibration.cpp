@@ -12,6 +12,7 @@
 #include "model/runsteps.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/units.h"
+#include "runcore/benchfree.h"
 #include "runcore/labsettings.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
@@ -108,6 +109,7 @@ void Calibration::startCalibration() {
         saturation.push_back({QStringLiteral("its saturation test's figures"), saturationFile()});
     if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, file, saturation)))
         return giveLabSettingsBack();
+    if (!runcore::benchFree(ctx_, true)) return giveLabSettingsBack();
     if (QFileInfo::exists(files::resolveNoCase(file))) {
         const int answer = MsgBox(
             text + QStringLiteral("  allready exists !   ") + QStringLiteral("\r\n") + QStringLiteral(" Overwrite it?"),

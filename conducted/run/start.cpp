@@ -14,6 +14,7 @@
 #include "model/textfiles.h"
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
+#include "runcore/benchfree.h"
 #include "runcore/eutwatch.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runfiles.h"
@@ -114,6 +115,7 @@ void RunStart::startTest() {
     model::TestSettings& s = ctx_.settings();
     model::InstrumentSet& set = model::instruments();
     if (!isSet(g.MakingTable) && !runcore::runFilesWritable(ctx_, runcore::testFiles(ctx_))) return;
+    if (!isSet(g.MakingTable) && !runcore::benchFree(ctx_, false)) return;
     setPhase(RunPhase::Starting);
     ctx_.loadChoices();  // the levelling and settling choices beside the settings file in use
     // 1.

@@ -16,6 +16,7 @@
 #include "radiated/run/previouscalibration.h"
 #include "radiated/run/runrules.h"
 #include "radiated/run/tablemaking.h"
+#include "runcore/benchfree.h"
 #include "runcore/labsettings.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
@@ -85,6 +86,7 @@ bool CalibrationStart::calibrationRefused() {
     if (!runcore::runFilesWritable(
             ctx_, runcore::calibrationFiles(ctx_, table, radiatedCalibrationFiles(s, ctx_.display().SatTest != 0))))
         return true;
+    if (!runcore::benchFree(ctx_, true)) return true;
     const QString existing = files::resolveNoCase(table);
     if (QFileInfo(existing).isFile()) {
         const int answer =

@@ -11,6 +11,7 @@
 #include "radiated/panel/radpanel.h"
 #include "radiated/run/parts.h"
 #include "radiated/run/runrules.h"
+#include "runcore/benchfree.h"
 #include "runcore/eutwatch.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
@@ -46,6 +47,7 @@ void RunStart::startRun() {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
     if (!isSet(g.MakingTable) && !runcore::runFilesWritable(ctx_, runcore::testFiles(ctx_))) return;
+    if (!isSet(g.MakingTable) && !runcore::benchFree(ctx_, false)) return;
     g.SweepFilePath.clear();
     g.SweepFileTitle.clear();
     g.AbortRequest = kFalse;

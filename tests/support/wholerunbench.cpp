@@ -47,6 +47,7 @@ void WholeRunBench::SetUp() {
     options.simulatorOptions = simulatorOptions();
     // A test that runs this bench in a process of its own and kills it names itself the bench's owner.
     options.owner = qEnvironmentVariable(kBenchOwnerVariable).toLongLong();
+    options.joinFolder = qEnvironmentVariable(kJoinBenchVariable);
     bench = testbench::TestBench::layOut(options);
     ASSERT_TRUE(bench->ok()) << qPrintable(bench->error());
     resetProcessState();

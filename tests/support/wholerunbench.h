@@ -46,6 +46,9 @@ void ensureApplication();
 // The environment variable naming the process that owns a whole-run bench (its programs end with that
 // process rather than with the test process; TestBenchOptions::owner).
 inline constexpr const char* kBenchOwnerVariable = "TARVO_BENCH_OWNER";
+// The environment variable naming the program folder of a bench another process runs: a whole-run bench
+// set up with it set joins that bench (TestBenchOptions::joinFolder), as a second program on one bench.
+inline constexpr const char* kJoinBenchVariable = "TARVO_JOIN_BENCH";
 
 // A file under test-artifacts (TARVO_TEST_ARTIFACTS names another folder), its folder made.
 QString artifactPath(const QString& file);
