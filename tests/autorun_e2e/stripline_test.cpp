@@ -192,7 +192,9 @@ TEST_F(StriplineRun, WithEutMonitoringSetUpItsStartSaysTheTestDoesNotWatchTheEut
     striplineSettings();
     ASSERT_EQ(store().TestMethod, 5);
     model::EutMonitoring m;
-    m.channels.push_back({QStringLiteral("EUT lamp")});
+    model::MonitorChannel lamp;
+    lamp.name = QStringLiteral("EUT lamp");
+    m.channels.push_back(lamp);
     const QString monitoring = model::eutMonitoringPath(run().context().settingsFilePath());
     ASSERT_TRUE(model::writeEutMonitoring(monitoring, m));
     dialogs.whenText(model::kEutNotWatchedWarning).answer(vbNo);
@@ -219,7 +221,9 @@ TEST_F(StriplineRun, WithEutMonitoringSetUpAndGoneOnItsReportAndItsPdfStateTheTe
     striplineSettings();
     store().AutoSettings.TableName.set(QStringLiteral("tab_100"));
     model::EutMonitoring m;
-    m.channels.push_back({QStringLiteral("EUT lamp")});
+    model::MonitorChannel lamp;
+    lamp.name = QStringLiteral("EUT lamp");
+    m.channels.push_back(lamp);
     const QString settings = run().context().settingsFilePath();
     ASSERT_TRUE(model::writeEutMonitoring(model::eutMonitoringPath(settings), m));
     dialogs.whenText(model::kEutNotWatchedWarning).answer(vbYes);

@@ -368,7 +368,9 @@ TEST_P(TestAbortedMidRun, SendsNothingButRfOffFromTheQuestionOn) {
     ASSERT_TRUE(b.runToPoint(2));
     ASSERT_FALSE(b.idle());
     ASSERT_FALSE(b.rfNeverOn()) << "the test gave no field before its abort";
-    if (a.pausedFirst) ASSERT_TRUE(b.pauseByOperator(RunKind::Test));
+    if (a.pausedFirst) {
+        ASSERT_TRUE(b.pauseByOperator(RunKind::Test));
+    }
     qsizetype atQuestion = -1;
     bool rfOffWhenAsked = false;
     b.boxes().whenText(QStringLiteral("to FINISH?")).answer(vbOK).whileOpen([&] {

@@ -298,7 +298,9 @@ TEST_P(ClosedCalibration, TheDefaultSettingsFileKeepsTheLabsSettings) {
     s.ModIndex = 1;
     s.Depth = 80;
     ASSERT_TRUE(b.begin(RunKind::Calibration)) << b.messages().join(" | ").toStdString();
-    if (c.points > 0) ASSERT_TRUE(b.runToPoint(c.points));
+    if (c.points > 0) {
+        ASSERT_TRUE(b.runToPoint(c.points));
+    }
     ASSERT_FALSE(b.idle());
     ASSERT_TRUE(b.closeWindow()) << b.messages().join(" | ").toStdString();
 
