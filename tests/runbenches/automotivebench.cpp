@@ -94,22 +94,8 @@ public:
         writeFlatTable(QStringLiteral("tab_FLAT100"), -30);
         writeFlatTable(other, -24);
         model::TestSettings& s = store().AutoSettings;
-        const std::pair<float, float> spans[] = {{1, 20}, {20, 40}};
-        for (std::size_t r = 0; r < 2; ++r) {
-            s.MsStartFreq[r] = spans[r].first;
-            s.MsStopFreq[r] = spans[r].second;
-            s.MsStepPercent[r] = 10;
-            s.MsStepFreq[r] = 1;
-            s.MsDwell[r] = 500;
-            s.MsTestLevel[r] = 100;
-            s.MsModIndex[r] = 1;
-            s.MsDepth[r] = 80;
-            s.MsCWOn[r] = kFalse;
-            s.MsCWFreq[r] = 50;
-            s.MsTableName[r].set(QStringLiteral("tab_FLAT100"));
-            store().AutoDisplay.MsLimitFile[r].set(QStringLiteral("FLAT100"));
-        }
-        s.MsRowCount = 2;
+        setTwoRows(s, {{{1, 20}, {20, 40}}, 10, 500, 100, 50, QStringLiteral("tab_FLAT100")});
+        for (std::size_t r = 0; r < 2; ++r) store().AutoDisplay.MsLimitFile[r].set(QStringLiteral("FLAT100"));
         s.MultiScan = kTrue;
         return other;
     }

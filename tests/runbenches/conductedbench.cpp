@@ -84,21 +84,7 @@ public:
     QString twoRowsOfTheTable() override {
         writeTable("tabc_16", -16, 10, 30);
         model::TestSettings& s = store().CondSettings;
-        const std::pair<float, float> spans[] = {{10, 20}, {20, 30}};
-        for (std::size_t r = 0; r < 2; ++r) {
-            s.MsStartFreq[r] = spans[r].first;
-            s.MsStopFreq[r] = spans[r].second;
-            s.MsStepPercent[r] = 1;
-            s.MsStepFreq[r] = 1;
-            s.MsDwell[r] = 1000;
-            s.MsTestLevel[r] = 10;
-            s.MsModIndex[r] = 1;
-            s.MsDepth[r] = 80;
-            s.MsCWOn[r] = 0;
-            s.MsCWFreq[r] = 900;
-            s.MsTableName[r].set(QStringLiteral("tabc_10"));
-        }
-        s.MsRowCount = 2;
+        setTwoRows(s, {{{10, 20}, {20, 30}}, 1, 1000, 10, 900, QStringLiteral("tabc_10")});
         s.MultiScan = kTrue;
         s.StepInPercent = 1;  // the tables' step type, as the last table taken into use sets it
         return QStringLiteral("tabc_16");

@@ -120,21 +120,7 @@ public:
         const QString other = QStringLiteral("MATRIXU");
         writeFlatTable(other, -24);
         model::TestSettings& s = store().RadSettings;
-        const std::pair<float, float> spans[] = {{80, 90}, {90, 100}};
-        for (std::size_t r = 0; r < 2; ++r) {
-            s.MsStartFreq[r] = spans[r].first;
-            s.MsStopFreq[r] = spans[r].second;
-            s.MsStepPercent[r] = 1;
-            s.MsStepFreq[r] = 1;
-            s.MsDwell[r] = 1000;
-            s.MsTestLevel[r] = 10;
-            s.MsModIndex[r] = 1;
-            s.MsDepth[r] = 80;
-            s.MsCWOn[r] = 0;
-            s.MsCWFreq[r] = -1;
-            s.MsTableName[r].set(kTestTable);
-        }
-        s.MsRowCount = 2;
+        setTwoRows(s, {{{80, 90}, {90, 100}}, 1, 1000, 10, -1, kTestTable});
         s.MultiScan = -1;
         return other;
     }

@@ -50,6 +50,23 @@ bool clickInto(QWidget* widget) {
 
 }  // namespace
 
+void RunBench::setTwoRows(model::TestSettings& s, const TwoRows& rows) {
+    for (std::size_t r = 0; r < 2; ++r) {
+        s.MsStartFreq[r] = rows.spans[r].first;
+        s.MsStopFreq[r] = rows.spans[r].second;
+        s.MsStepPercent[r] = rows.stepPercent;
+        s.MsStepFreq[r] = 1;
+        s.MsDwell[r] = rows.dwellMs;
+        s.MsTestLevel[r] = rows.level;
+        s.MsModIndex[r] = 1;
+        s.MsDepth[r] = 80;
+        s.MsCWOn[r] = 0;
+        s.MsCWFreq[r] = rows.cwMhz;
+        s.MsTableName[r].set(rows.table);
+    }
+    s.MsRowCount = 2;
+}
+
 bool RunBench::typeTableName(const QString& name) {
     Form& w = form();
     QWidget* box = editorOf(w.find(QStringLiteral("tbMakeFile")));

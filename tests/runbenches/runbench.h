@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tarvo::runbenches {
@@ -129,6 +130,16 @@ public:
     // 80 %; the table flat, so that every point of both rows is sent the same level. Beside it a second
     // table, 6 dB higher, that fits the rows as well: its name.
     virtual QString twoRowsOfTheTable() = 0;
+    // The two rows' entries: `spans` their frequencies (MHz), the rest alike, AM 1 kHz at 80 %, no CW.
+    struct TwoRows {
+        std::pair<float, float> spans[2];
+        float stepPercent;
+        float dwellMs;
+        float level;
+        float cwMhz;
+        QString table;
+    };
+    static void setTwoRows(model::TestSettings& s, const TwoRows& rows);
 
     // ---- what the generator saw ----------------------------------------------------------------------
     // The generator's last RF command (in the simulator's log) switched RF off.
