@@ -17,7 +17,10 @@
 namespace tarvo::radiated::e2e {
 namespace {
 
-using RunControls = RadBench;
+class RunControls : public RadBench {
+protected:
+    model::TestSettings& twoClosedLoopRows();
+};
 
 void expectUnlockedIdle(AerixMainUi& w) {
     EXPECT_EQ(w.run().phase(), RunPhase::Idle);
@@ -174,7 +177,9 @@ TEST_F(RunControls, PauseAtTheEndOfADwellThenTheEventLogContinuesIt) {
     expectUnlockedIdle(*window);
 }
 
-TEST_F(RunControls, MultiScanRowsRunOneAfterTheOtherWithABreakBetween) {
+// A closed-loop multi-scan test of two rows, 80-90 MHz at 10 V/m and 150-160 MHz at 3 V/m, in 5 % steps
+// modulated AM 1 kHz at 80 %, its window open on the bench: the settings.
+model::TestSettings& RunControls::twoClosedLoopRows() {
     RadSetup r;
     r.tableStandard = false;
     writeSettings(r);
@@ -196,6 +201,11 @@ TEST_F(RunControls, MultiScanRowsRunOneAfterTheOtherWithABreakBetween) {
         s.MsCWOn[i] = 0;
     }
     s.StepInPercent = -1;
+    return s;
+}
+
+TEST_F(RunControls, MultiScanRowsRunOneAfterTheOtherWithABreakBetween) {
+    model::TestSettings& s = twoClosedLoopRows();
     const model::TestSettings before = s;
     click(QStringLiteral("cmdExec"));
     infoDone();
@@ -226,27 +236,7 @@ TEST_F(RunControls, MultiScanRowsRunOneAfterTheOtherWithABreakBetween) {
 // reads it, so the probe never reads a row's point with RF off and no point is taken for one measured without
 // its field. The rows run as on a quick machine.
 TEST_F(RunControls, MultiScanRowsOnASlowMachineSwitchRfOnBeforeTheirPointIsRead) {
-    RadSetup r;
-    r.tableStandard = false;
-    writeSettings(r);
-    open();
-    chooseBench(false);
-    model::TestSettings& s = store().RadSettings;
-    s.MultiScan = -1;
-    s.MsRowCount = 2;
-    const float starts[] = {80, 150}, stops[] = {90, 160};
-    for (int i = 0; i < 2; ++i) {
-        s.MsStartFreq[i] = starts[i];
-        s.MsStopFreq[i] = stops[i];
-        s.MsStepFreq[i] = 1;
-        s.MsStepPercent[i] = 5;
-        s.MsDwell[i] = 1000;
-        s.MsModIndex[i] = 1;
-        s.MsDepth[i] = 80;
-        s.MsTestLevel[i] = i == 0 ? 10 : 3;
-        s.MsCWOn[i] = 0;
-    }
-    s.StepInPercent = -1;
+    twoClosedLoopRows();
     const std::function<void()> yieldBefore = driverlink::services().yield;
     driverlink::services().yield = [&] {
         clock.advance(600);
