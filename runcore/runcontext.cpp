@@ -71,15 +71,14 @@ void RunContext::setPhase(RunPhase phase) {
     if (phase == RunPhase::Idle) model::letGoRunFiles(app_);
 }
 
-void RunContext::startCwTime(qint32 seconds) { cwDeadlineMs = Clock::instance().nowMs() + qint64(seconds) * 1000; }
-
-bool RunContext::cwTimeUp() const { return Clock::instance().nowMs() >= cwDeadlineMs; }
-
 void RunContext::startCwHoldTime() {
-    if (model::cwHoldTimed(settings())) startCwTime(model::cwRowSeconds(settings()));
+    if (model::cwHoldTimed(settings()))
+        cwDeadlineMs = Clock::instance().nowMs() + qint64(model::cwRowSeconds(settings())) * 1000;
 }
 
-bool RunContext::cwRowTimeUp() const { return model::cwHoldTimed(settings()) && cwTimeUp(); }
+bool RunContext::cwRowTimeUp() const {
+    return model::cwHoldTimed(settings()) && Clock::instance().nowMs() >= cwDeadlineMs;
+}
 
 void RunContext::setCwHoldTick(float dwellMs) {
     qint64 tickMs = dwellMs >= 1 ? qint64(std::lround(dwellMs)) : 1000;

@@ -191,14 +191,11 @@ public:
     void endSweep();
 
     // ---- the timed CW hold of a multi-scan row --------------------------------------------------------------
-    // The row holds its CW frequency `seconds` from now (the monotonic clock), RF on.
-    void startCwTime(qint32 seconds);
-    // The row's time is up: the run goes on to its next row or ends.
-    bool cwTimeUp() const;
-    // A CW hold begins: a CW row of a multi-scan test is held its CW time from now (model::cwRowSeconds); a
-    // single scan in CW is held until the operator ends it (model::cwHoldTimed).
+    // A CW hold begins (or begins again, a level range's Retry): a CW row of a multi-scan test is held its CW
+    // time from now, on the monotonic clock (model::cwRowSeconds); a single scan in CW is held until the
+    // operator ends it (model::cwHoldTimed).
     void startCwHoldTime();
-    // A CW row's time is up (a single scan's hold never has a time).
+    // A CW row's time is up: the run goes on to its next row or ends (a single scan's hold never has a time).
     bool cwRowTimeUp() const;
     // The dwell timer's interval for the next tick of a CW hold, which asks about the interlock and the time:
     // the scan's dwell `dwellMs` (a second when it has none, as a CW row of the multi-scan dialog has), never
@@ -213,7 +210,7 @@ public:
     // A CW hold is under way and shows as its own phase (conducted and automotive; a radiated hold
     // shows as the dwelling and levelling of its steps).
     bool holdsCw = false;
-    qint64 cwDeadlineMs = 0;               // a timed CW hold of a multi-scan row ends here (startCwTime)
+    qint64 cwDeadlineMs = 0;               // a timed CW hold of a multi-scan row ends here (startCwHoldTime)
     qint64 pausedAtMs = 0;                 // when the run last paused (notePause)
     RunPhase pausedFrom = RunPhase::Idle;  // what a continue goes back to
     bool replayStep = false;               // the interlock took the step back: the continue plays it again

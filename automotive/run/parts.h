@@ -115,6 +115,7 @@ public:
 
 private:
     void firstStepLevel();
+    void sweepEnded();
     void holdCwPoint();
     bool nextTableStep(bool cw, int next);
     bool eutChecked();

@@ -64,7 +64,7 @@ void LevelRangeBox::fieldOutOfRange() {
         if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
         w_.timer(QStringLiteral("TimerProbe"))->setInterval(1500);
         if (runcore::ended(ctx_.link().rfOn())) return;
-        ctx_.startCwTime(s.CWTime);
+        ctx_.startCwHoldTime();
         return;
     }
     // Ignore: the step dwells at the generator's minimum, whichever bound the level passed

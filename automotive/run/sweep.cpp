@@ -133,6 +133,7 @@ void BciSweep::holdCwPoint() {
         MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
         return;
     }
+    ctx_.startCwHoldTime();  // a multi-scan row is held its CW time
     const qint16 k = grid.indexOf(s.CWFreq);
     // every dwell of the CW run takes this point's level and limits (the step in force is TableIndex - 1)
     st_.CwPoint = k;
@@ -170,13 +171,23 @@ void BciSweep::TimerDwell() {
         run_.parts().stripline.NextStep();
         return;
     }
+    // a CW row whose time is up ends as a sweep ends: the next row (RF off before it sets anything), or the
+    // test's end with RF off
+    if (ctx_.holdsCw && ctx_.cwRowTimeUp()) {
+        ctx_.arm(runcore::StepTimer::Dwell, false);
+        sweepEnded();
+        return;
+    }
     if (run_.isTableLevelRun()) {
         // nothing is read without a field; the step is played again at the continue
         if (steps.stopsForInterlock()) return;
         // a CW hold sends nothing while it holds: its dwell ticks watch the interlock and take a pause
         // request (the space bar, or the pause button after a continue)
         if (ctx_.holdsCw) {
-            if (isSet(g.PauseRequest)) run_.setPause();
+            if (isSet(g.PauseRequest))
+                run_.setPause();
+            else
+                ctx_.setCwHoldTick(s.Dwell);  // a timed row's hold ends on its time
             return;
         }
     }
@@ -290,8 +301,14 @@ void BciSweep::TimerContinue() {
         ctx_.settleFirstTick();
         return;
     }
+    sweepEnded();
+}
 
-    // the sweep has ended
+// The sweep (or a CW row's hold) has ended: a calibration's next position, the next multi-scan row, or the
+// test's end.
+void BciSweep::sweepEnded() {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
     if (run_.parts().steps.calibrating()) {
         run_.parts().calibration.AutoNextPosition();
         return;

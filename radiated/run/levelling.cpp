@@ -183,7 +183,7 @@ void FieldLevelling::levelOutOfRange() {
         if (runcore::ended(link.setLevel(g.CurLevel))) return;
         setTimerInterval("TimerProbe", ctx_.link().settledIntervalMs(ProbeCoarseMs));
         if (runcore::ended(link.rfOn())) return;
-        ctx_.startCwTime(s.CWTime);
+        ctx_.startCwHoldTime();
         return;
     }
     // Ignore: the step goes on at the generator's lower limit, held there for the dwell.

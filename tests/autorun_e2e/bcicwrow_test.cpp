@@ -1,0 +1,73 @@
+// A bulk-current-injection multi-scan test whose first row holds a CW frequency: the row ends after the rows'
+// CW time, as the stripline's, the conducted and the radiated CW rows do, and the sweep row after it runs; an
+// unattended night is never held on it until an operator aborts.
+#include "autorunbench.h"
+
+#include "platform/forms/timers.h"
+
+namespace tarvo::automotive::testing {
+namespace {
+
+struct CwRowCase {
+    const char* name;
+    int method;        // 2 from the table, 3 in closed loop
+    qint32 cwSeconds;  // the rows' CW time (0: none set)
+    qint64 heldMs;     // how long the row holds
+};
+
+// How late a row may end: its hold's last tick (a dwell of 0.5 s, or a closed loop's levelling and dwell) and
+// the next row's start. Its time counts from the row's start, its sends before RF on taking a few hundred ms.
+constexpr qint64 kLateMs = 3000;
+
+class BciCwRow : public AutoRunBench, public ::testing::WithParamInterface<CwRowCase> {};
+
+TEST_P(BciCwRow, EndsAfterItsCwTimeAndTheNextRowRuns) {
+    const CwRowCase& c = GetParam();
+    bciTestSetUp(c.method);
+    model::TestSettings& s = store().AutoSettings;
+    for (int row = 0; row < 2; ++row) {
+        s.MsStartFreq[row] = 1;
+        s.MsStopFreq[row] = 10;
+        s.MsStepFreq[row] = 1;
+        s.MsStepPercent[row] = 10;
+        s.MsDwell[row] = 500;
+        s.MsModIndex[row] = 1;
+        s.MsDepth[row] = 80;
+        s.MsTableName[row].set(QStringLiteral("tab_FLAT100"));
+        s.MsTestLevel[row] = 100;
+        s.MsCWOn[row] = row == 0 ? kTrue : kFalse;
+        s.MsCWFreq[row] = 50;
+        store().AutoDisplay.MsLimitFile[std::size_t(row)].set(QStringLiteral("FLAT100"));
+    }
+    s.MsRowCount = 2;
+    s.MultiScan = kTrue;
+    s.CWTime = c.cwSeconds;
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    // the row's field on at its CW frequency
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil([this] { return bench->generatorState()->rfOn; }, 60000));
+    const qint64 started = clock.nowMs();
+    // bounded: a row held until an operator aborts it would hold this test for the whole bound
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil(
+        [this] { return store().MultiScanRow >= 2 || !run().isRunOn(); }, 10 * 60 * 1000))
+        << "the CW row still holds after 10 minutes: " << phaseName(run().phase()) << ", frequency "
+        << bench->generatorState()->freqMhz << ", RF " << bench->generatorState()->rfOn;
+    const qint64 held = clock.nowMs() - started;
+    EXPECT_GE(held, c.heldMs - 1000);
+    EXPECT_LE(held, c.heldMs + kLateMs) << "the row held past its time";
+    ASSERT_TRUE(runToEnd(10 * 60 * 1000));
+    // the sweep row after it ran: its frequencies went out after the CW frequency's
+    const std::vector<float> sent = frequenciesSent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_NEAR(sent.back(), 10, 0.01) << "the sweep row did not run to its stop";
+    EXPECT_FALSE(rfOnAtSimulator());
+    EXPECT_EQ(count(QStringLiteral("Test Finished")), 1) << texts().join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BciCwRow,
+                         ::testing::Values(CwRowCase{"FromTheTable", 2, 3, 3000}, CwRowCase{"InClosedLoop", 3, 3, 3000},
+                                           CwRowCase{"FromTheTableNoTimeSet", 2, 0, 30000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarvo::automotive::testing
