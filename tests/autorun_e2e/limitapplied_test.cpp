@@ -3,10 +3,8 @@
 // question (the test information still open) to the run's end. The calibration keeps levelling to the limit it
 // started with, and its table and report state that level; a closed-loop test levels to the limit its START
 // confirmed, and its report states that one; the editor keeps what was typed, applied once the run has ended.
-#include "autorunbench.h"
+#include "limiteditorbench.h"
 
-#include "automotive/window/autodialogs.h"
-#include "dialogs/limiteditor.h"
 #include "shell/pdfreport.h"
 
 #include <QRegularExpression>
@@ -14,16 +12,8 @@
 namespace tarvo::automotive::testing {
 namespace {
 
-class LimitAppliedDuringARun : public AutoRunBench {
+class LimitAppliedDuringARun : public LimitEditorBench {
 protected:
-    void SetUp() override {
-        AutoRunBench::SetUp();
-        automotiveDialogs().limitEditor = [](Form&) -> Form* { return setup::showLimitEditor(); };
-    }
-    void TearDown() override {
-        automotiveDialogs().limitEditor = {};
-        AutoRunBench::TearDown();
-    }
     // The operator types `ma` over both currents of the limit's first band and presses Apply, answering
     // "Do you want to save limit?" No.
     static void applyCurrent(setup::SetLimitsUI& editor, const QString& ma) {

@@ -2,10 +2,8 @@
 // no file holds: a BCI table names the limit it was made at by its file, so a calibration is not made on
 // it, and a test whose table names the limit's file is not run with it. A limit applied as its file holds
 // it (the same currents), or saved, goes on as before.
-#include "autorunbench.h"
+#include "limiteditorbench.h"
 
-#include "automotive/window/autodialogs.h"
-#include "dialogs/limiteditor.h"
 
 #include <QRegularExpression>
 
@@ -15,16 +13,8 @@ namespace {
 const QString kNotSavedBox = QStringLiteral("Limit \"FLAT100\" in use is not saved.");
 const QString kNotSavedReason = QStringLiteral("LIMIT is different: FLAT100 in use is not saved");
 
-class LimitNotSaved : public AutoRunBench {
+class LimitNotSaved : public LimitEditorBench {
 protected:
-    void SetUp() override {
-        AutoRunBench::SetUp();
-        automotiveDialogs().limitEditor = [](Form&) -> Form* { return setup::showLimitEditor(); };
-    }
-    void TearDown() override {
-        automotiveDialogs().limitEditor = {};
-        AutoRunBench::TearDown();
-    }
     // The operator opens the editor from the window's "..." button, types `ma` over both currents of the
     // limit's first band and `name` as the limit's name, and presses Apply, answering "Do you want to save
     // limit?" with `save` (and Yes to overwriting its file).

@@ -2,31 +2,22 @@
 // The automotive walkthrough's first steps, shared by the walkthroughs that go on from them: on a program
 // folder laid out as the demo, the automotive window opened, the demo limit opened and applied, and the
 // table-making calibration on the jig (tab_BENCH100), each step's words looked up in `readme`.
-#include "tests/autorun_e2e/autorunbench.h"
+#include "tests/autorun_e2e/limiteditorbench.h"
 #include "tests/readme_e2e/walkthrough.h"
 
-#include "automotive/window/autodialogs.h"
 #include "dialogs/limiteditor.h"
 #include "platform/files/fileio.h"
 #include "testbench/benchmodel/benchfile.h"
 
 namespace tarvo::automotive::testing {
 
-class AutomotiveSteps : public AutoRunBench {
+// On the bench with the limit editor the program's File > Limits opens.
+class AutomotiveSteps : public LimitEditorBench {
 protected:
     QString benchText() const override { return testbench::demoBenchText(); }
 
     readme::NamedBoxes boxes{dialogs};
 
-    void SetUp() override {
-        AutoRunBench::SetUp();
-        // the limit editor the program's File > Limits opens
-        automotiveDialogs().limitEditor = [](Form&) -> Form* { return setup::showLimitEditor(); };
-    }
-    void TearDown() override {
-        automotiveDialogs().limitEditor = {};
-        AutoRunBench::TearDown();
-    }
     bool idle() { return run().phase() == RunPhase::Idle; }
 
     // The walkthrough's sweep typed on Settings: Start 1, Stop 180, Step 5 (MHz, MHz, %).
