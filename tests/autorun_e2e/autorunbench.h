@@ -258,8 +258,9 @@ protected:
         qint16 flag = 0;
         return float(model::AutoUnpackTableWord(t.Levels[std::size_t(i)], flag, -107)) / 10.0f;
     }
-    // Two multi-scan rows on the table tab_100 at 100: row 0 sweeps 1-10 MHz, row 1 holds 50 MHz.
-    static void sweepThenCwRows(model::TestSettings& s) {
+    // Two multi-scan rows on the table `table` at 100: one sweeps 1-10 MHz, the other (row `cwRow`) holds 50 MHz.
+    static void sweepThenCwRows(model::TestSettings& s, int cwRow = 1,
+                                const QString& table = QStringLiteral("tab_100")) {
         for (int row = 0; row < 2; ++row) {
             s.MsStartFreq[row] = 1;
             s.MsStopFreq[row] = 10;
@@ -268,9 +269,9 @@ protected:
             s.MsDwell[row] = 500;
             s.MsModIndex[row] = 1;
             s.MsDepth[row] = 80;
-            s.MsTableName[row].set(QStringLiteral("tab_100"));
+            s.MsTableName[row].set(table);
             s.MsTestLevel[row] = 100;
-            s.MsCWOn[row] = row == 1 ? kTrue : kFalse;
+            s.MsCWOn[row] = row == cwRow ? kTrue : kFalse;
             s.MsCWFreq[row] = 50;
         }
         s.MsRowCount = 2;

@@ -25,22 +25,8 @@ TEST_P(BciCwRow, EndsAfterItsCwTimeAndTheNextRowRuns) {
     const CwRowCase& c = GetParam();
     bciTestSetUp(c.method);
     model::TestSettings& s = store().AutoSettings;
-    for (int row = 0; row < 2; ++row) {
-        s.MsStartFreq[row] = 1;
-        s.MsStopFreq[row] = 10;
-        s.MsStepFreq[row] = 1;
-        s.MsStepPercent[row] = 10;
-        s.MsDwell[row] = 500;
-        s.MsModIndex[row] = 1;
-        s.MsDepth[row] = 80;
-        s.MsTableName[row].set(QStringLiteral("tab_FLAT100"));
-        s.MsTestLevel[row] = 100;
-        s.MsCWOn[row] = row == 0 ? kTrue : kFalse;
-        s.MsCWFreq[row] = 50;
-        store().AutoDisplay.MsLimitFile[std::size_t(row)].set(QStringLiteral("FLAT100"));
-    }
-    s.MsRowCount = 2;
-    s.MultiScan = kTrue;
+    sweepThenCwRows(s, 0, QStringLiteral("tab_FLAT100"));
+    for (std::size_t row = 0; row < 2; ++row) store().AutoDisplay.MsLimitFile[row].set(QStringLiteral("FLAT100"));
     s.CWTime = c.cwSeconds;
     startTest();
     ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
