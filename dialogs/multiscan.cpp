@@ -60,6 +60,10 @@ bool selectListed(forms::ComboBox* list, const QString& wanted) {
 // A limit name of a row that names none: empty, or "-1" as the dialog stores it.
 bool namesNoLimit(const QString& name) { return name.isEmpty() || name == QLatin1String("-1"); }
 
+// The percent step a row's step box keeps for a number read from it: below 0.13 % it takes 0.15 %, above 5 %
+// it takes 5 %, without a message.
+float keptPercentStep(double v) { return float(v < 0.13 ? 0.15 : v > 5 ? 5 : v); }
+
 }  // namespace
 
 MultiScanDialog::MultiScanDialog(const MultiScanProfile& profile, QWidget* parent)
@@ -79,6 +83,8 @@ bool MultiScanDialog::levelsAreLimitNames() const {
 }
 
 bool MultiScanDialog::percentStep() const { return settings().*profile_.stepInPercent != 0; }
+
+QString MultiScanDialog::stepUnitText() const { return percentStep() ? QStringLiteral("%") : QStringLiteral("MHz"); }
 
 bool MultiScanDialog::tableMode() const { return settings().StandardMode != 0; }
 
@@ -243,7 +249,7 @@ void MultiScanDialog::leaveBox(Box box, int row) {
     }
     double v = readEntry(text);
     if (box == Box::Step && percentStep()) {
-        if (storeBox(box, row, float(v < 0.13 ? 0.15 : v > 5 ? 5 : v))) rewriteBox(box, row);
+        if (storeBox(box, row, keptPercentStep(v))) rewriteBox(box, row);
         return;
     }
     if (box == Box::CWTime) v = vb::CInt(v);
@@ -392,31 +398,53 @@ void MultiScanDialog::tableChosen(int row) {
     if (profile_.tableChoice != TableChoice::NameOnly) ShowRowTableStep(name, row);
 }
 
-// Shows the step of the chosen table in the row's step box and its unit in the row's caption; the
-// stored step follows the box when the operator leaves it. A table that cannot be read (the reader
-// told it) changes nothing.
-bool MultiScanDialog::ShowRowTableStep(const QString& tableName, int row) {
+// A row runs its table at the table's step: the step of the chosen table becomes the row's step, stored
+// as a step typed and left (refused while a run holds the rows) and shown in the step box. A table that
+// steps in the other unit than the rows, or at a step the row's step box would not keep, leaves the row's
+// step as it is and is told (not for a CW row, which does not step). A table that cannot be read (the
+// reader told it) changes nothing.
+void MultiScanDialog::ShowRowTableStep(const QString& tableName, int row) {
     const bool radiated = profile_.tableChoice == TableChoice::ReadRadiatedStep;
     const model::TableFile file = model::findTableFile(model::multiScanTableFolder(), tableName,
                                                        radiated ? model::RadTableExt : model::CondTableExt);
-    if (file.clash()) return false;  // told where it was chosen
+    if (file.clash()) return;  // told where it was chosen
     float step = 0;
     bool mhz = false;
     if (radiated) {
         model::RadTable table;
-        if (!model::RadReadTableFile(file.path, table)) return false;
+        if (!model::RadReadTableFile(file.path, table)) return;
         step = table.Step;
         mhz = table.StepInPercent == 0 && table.Kind.trimmed() == QLatin1String("RAD");
     } else {
         model::CondTable table;
-        if (!model::CondReadTableFile(model::multiScanTableFolder(), file.fileName(), table)) return false;
+        if (!model::CondReadTableFile(model::multiScanTableFolder(), file.fileName(), table)) return;
         step = table.Step;
         mhz = table.StepType == 0 && table.Kind.trimmed() == QLatin1String("CND");
     }
-    textBox("TextStepFr", row)->setText(vb::FormatSingle(step, QStringLiteral("###0.0")));
-    if (forms::Label* unit = label("PanStepUnit", row))
-        unit->setCaption(mhz ? QStringLiteral("MHz") : QStringLiteral("%"));
-    return true;
+    const bool otherUnit = mhz == percentStep();
+    if (otherUnit || !stepBoxKeeps(step)) {
+        if (!cwRow(row)) tellTableStepNotTaken(tableName, row, step, !mhz, otherUnit);
+        return;
+    }
+    if (storeBox(Box::Step, row, step)) rewriteBox(Box::Step, row);
+}
+
+// Whether the step box keeps this step as it is: the text it shows for it, left, stores the same step.
+bool MultiScanDialog::stepBoxKeeps(float step) const {
+    const double v = readEntry(boxText(Box::Step, step));
+    return percentStep() ? keptPercentStep(v) == step : profile_.stepMHz.accepts(v) && float(v) == step;
+}
+
+void MultiScanDialog::tellTableStepNotTaken(const QString& tableName, int row, float step, bool percent,
+                                            bool otherUnit) {
+    const QString stepText =
+        QString::number(double(step), 'g', 6) + (percent ? QStringLiteral(" %") : QStringLiteral(" MHz"));
+    const QString why = otherUnit ? QStringLiteral("the multi-scan rows step in ") + stepUnitText() + '.'
+                                  : QStringLiteral("a row's step box does not hold it.");
+    MsgBox(QStringLiteral("The step of table \"") + tableName.trimmed() + QStringLiteral("\" is ") + stepText + ": " +
+               why + QStringLiteral("\r\n") + QStringLiteral("The step of row ") + QString::number(row + 1) +
+               QStringLiteral(" is not changed."),
+           vbOKOnly | vbExclamation, MultiScanTitle);
 }
 
 void MultiScanDialog::cwClicked(int row) {
@@ -540,12 +568,12 @@ void MultiScanDialog::FillTableLists() {
 
 // ---------------------------------------------------------------- activation and closing
 
+// Every caption of the step unit, the column's and the rows', shows the unit the rows step in.
 void MultiScanDialog::showStepUnits() {
-    const QString unit = percentStep() ? QStringLiteral("%") : QStringLiteral("MHz");
-    if (profile_.stepUnit == StepUnitShown::PerRow) {
-        for (int r = 0; r < MultiScanRows; ++r) label("PanStepUnit", r)->setCaption(unit);
-    } else {
-        label("PanUnit", 2)->setCaption(unit);
+    const QString unit = stepUnitText();
+    if (profile_.stepUnit != StepUnitShown::PerRow) label("PanUnit", 2)->setCaption(unit);
+    for (int r = 0; r < MultiScanRows; ++r) {
+        if (forms::Label* rowUnit = label("PanStepUnit", r)) rowUnit->setCaption(unit);
     }
 }
 

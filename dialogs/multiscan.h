@@ -34,9 +34,9 @@ struct EntryRange {
     bool accepts(double v) const { return (lowIncluded ? v >= low : v > low) && v <= high; }
 };
 
-// Where the step unit ("MHz" or "%") is shown: a caption per row (set at activation), one caption over
-// the step column (the rows' own captions show "MHz" until a table choice sets them), or only the
-// column caption.
+// Where the step unit ("MHz" or "%") is shown: a caption per row, one caption over the step column and
+// one per row, or only the column caption. Every one of them shows the unit the rows step in (the
+// settings' step-unit flag, one for all rows).
 enum class StepUnitShown { PerRow, ColumnAndRows, Column };
 
 // What choosing a level table in a row does.
@@ -133,7 +133,9 @@ private:
     void modulationChosen(int row);
     void applyModulation(int row, qint16 index, bool takeFocus);
     void tableChosen(int row);
-    bool ShowRowTableStep(const QString& tableName, int row);
+    void ShowRowTableStep(const QString& tableName, int row);
+    bool stepBoxKeeps(float step) const;
+    void tellTableStepNotTaken(const QString& tableName, int row, float step, bool percent, bool otherUnit);
     void cwClicked(int row);
     void SetRowMode(bool cw, int row);
     void enterKey(const QString& control, int row);
@@ -149,6 +151,7 @@ private:
 
     // rows
     bool percentStep() const;
+    QString stepUnitText() const;
     bool tableMode() const;
     bool cwRow(int row) const;
     bool rowEmpty(int row) const;

@@ -89,14 +89,12 @@ void MultiScanDialog::putRow(int row, const Row& x) {
     textBox("TextCW", row)->setText(x.cwText);
 }
 
-// A row with every field unset, showing nothing (its step-unit caption back to its first text).
+// A row with every field unset, showing nothing but its step-unit caption, the unit the rows step in.
 MultiScanDialog::Row MultiScanDialog::emptyRow(int row) const {
     Row x;
     x.table.set(QString());
     x.limitName.set(QStringLiteral("-1"));
-    if (label("PanStepUnit", row))
-        x.stepUnit =
-            profile_.stepUnit == StepUnitShown::PerRow && percentStep() ? QStringLiteral("%") : QStringLiteral("MHz");
+    if (label("PanStepUnit", row)) x.stepUnit = stepUnitText();
     return x;
 }
 

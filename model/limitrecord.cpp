@@ -3,6 +3,8 @@
 #include "model/modelmessages.h"
 #include "platform/files/programfolder.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <optional>
 
@@ -81,5 +83,35 @@ bool sameCurrents(const LimitRecord& a, const LimitRecord& b) {
 LimitRecord limitNamed(const QString& name) { return limitFileNamed(name).value_or(defaultLimitRecord()); }
 
 bool limitNotSaved(const QString& name, const LimitRecord& inUse) { return !sameCurrents(limitNamed(name), inUse); }
+
+namespace {
+
+QString shortNumber(float v) { return QString::number(double(v), 'g', 6); }
+
+QString bandText(const LimitBand& b) {
+    const QString currents = b.StartLevel == b.StopLevel
+                                 ? shortNumber(b.StartLevel)
+                                 : shortNumber(b.StartLevel) + QLatin1Char('-') + shortNumber(b.StopLevel);
+    return shortNumber(b.StartFreq) + QLatin1Char('-') + shortNumber(b.StopFreq) + QStringLiteral(" MHz: ") + currents +
+           QStringLiteral(" mA");
+}
+
+}  // namespace
+
+QString limitBandsText(const LimitRecord& limit) {
+    QStringList bands;
+    for (int b = 0; b < limit.bandsInUse(); ++b) bands << bandText(limit.Bands[size_t(b)]);
+    QString text = bands.isEmpty() ? QStringLiteral("no bands") : bands.join(QStringLiteral("; "));
+    if (limit.LogScale != 0) text += QStringLiteral(" (log scale)");
+    return text;
+}
+
+QString limitNotSavedText(const QString& name, const LimitRecord& inUse) {
+    const std::optional<LimitRecord> file = limitFileNamed(name);
+    const QString crLf = QStringLiteral("\r\n");
+    return QStringLiteral("Limit \"") + name.trimmed() + QStringLiteral("\" in use is not saved.") + crLf +
+           QStringLiteral("In use: ") + limitBandsText(inUse) + crLf + QStringLiteral("In its file: ") +
+           (file ? limitBandsText(*file) : QStringLiteral("no file holds it"));
+}
 
 }  // namespace tarvo::model

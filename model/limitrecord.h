@@ -86,4 +86,12 @@ LimitRecord limitNamed(const QString& name);
 // and a table that names `name` was made at another current than the one in use.
 bool limitNotSaved(const QString& name, const LimitRecord& inUse);
 
+// The currents of a limit's bands in use, compactly, band after band: "1-400 MHz: 100 mA", a sloped band
+// "1-400 MHz: 100-60 mA", "; " between bands, " (log scale)" after them when drawn over log frequency.
+QString limitBandsText(const LimitRecord& limit);
+
+// The lines telling a limit in use, named `name`, that is not saved (limitNotSaved): its name, the currents in
+// use and those of its file (or that no file holds it), one a line.
+QString limitNotSavedText(const QString& name, const LimitRecord& inUse);
+
 }  // namespace tarvo::model

@@ -1,6 +1,7 @@
 #include "shell/reportheader.h"
 
 #include "model/displaysetting.h"
+#include "model/runsteps.h"
 #include "model/testending.h"
 #include "model/testfacts.h"
 #include "platform/files/vbnum.h"
@@ -124,7 +125,8 @@ QString multiScanRow(const ReportContext& c, int i) {
     if (s.MsCWOn[r] != 0) {
         out += labelLine(QStringLiteral("CW Frequency:"), numberText(s.MsCWFreq[r]) + QStringLiteral(" MHz"), 2);
         out += CRLF;
-        out += labelLine(QStringLiteral("Dwell Time:"), numberText(float(s.CWTime)) + QStringLiteral(" s"), 2);
+        out += labelLine(QStringLiteral("Dwell Time:"),
+                         numberText(float(model::cwRowSeconds(s))) + QStringLiteral(" s"), 2);
     } else {
         out += labelLine(QStringLiteral("Start Frequency:"), numberText(s.MsStartFreq[r]) + QStringLiteral(" MHz"), 2);
         out += labelLine(QStringLiteral("Stop Frequency:"), numberText(s.MsStopFreq[r]) + QStringLiteral(" MHz"), 2);

@@ -82,7 +82,11 @@ bool Calibration::calibrationRefused(model::TestMethod method, const QString& te
             refuse("Calibration's Stop Frequency must be equal or lower than Limit's Stop Frequency.");
             return true;
         }
-        if (limitNotSaved()) return true;
+        // a table names the limit it is made at by the limit's file
+        if (run_.parts().steps.limitInUseNotSaved(
+                QStringLiteral("A table made now would name a limit it was not made at: save the limit before the "
+                               "calibration.")))
+            return true;
     }
     if ((method == model::TestMethod::MakeTable || method == model::TestMethod::MakeStriplineTable) &&
         s.StepInPercent == 0) {
@@ -97,18 +101,6 @@ bool Calibration::calibrationRefused(model::TestMethod method, const QString& te
     return QFileInfo(path).isFile() && MsgBox(text + QStringLiteral("  allready exists !   ") + QStringLiteral("\r\n") +
                                                   QStringLiteral(" Overwrite it?"),
                                               vbYesNo | vbExclamation, DefaultMsgTitle) != vbYes;
-}
-
-// A table names the limit it is made at by the limit's file: a limit applied and not saved (another
-// current than its file's) would give a table naming a limit it was not made at. True when so (told).
-bool Calibration::limitNotSaved() {
-    const QString name = ctx_.settings().LimitFile.trimmed();
-    if (!model::limitNotSaved(name, ctx_.store().LimitData)) return false;
-    MsgBox(QStringLiteral("Limit \"") + name + QStringLiteral("\" in use is not saved.") + QStringLiteral("\r\n") +
-               QStringLiteral("A table made now would name a limit it was not made at: save the limit before the "
-                              "calibration."),
-           vbExclamation, DefaultMsgTitle);
-    return true;
 }
 
 void Calibration::cmdMakeExecClick() {

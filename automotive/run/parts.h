@@ -68,6 +68,10 @@ public:
     charts::WindowChart* chart() const;
     void redrawChart();  // the Y scale and the frequency axis of the settings
 
+    // The current limit in use (LimitData) asks for other currents than the file of its name (applied in the
+    // limit editor and not saved): true when so, told in one box with the currents of both and `remedy`.
+    bool limitInUseNotSaved(const QString& remedy);
+
     // the start of a sweep or a stripline test
     void resetRunPosition();
     bool findMatchingTable();
@@ -99,6 +103,7 @@ private:
     // start ended there.
     bool startGoesOn();
     bool checksBeforeStart(model::TestMethod method);
+    bool unsavedLimitRefused(model::TestMethod method);
     void beginTrace();
     void waitStartDelay();
 };
@@ -331,7 +336,6 @@ public:
 
 private:
     bool calibrationRefused(model::TestMethod method, const QString& name);
-    bool limitNotSaved();
     void clearTableStart();
     void moveFocusToExec();
     QString reportPath_;  // the *.WHL report written last ("" none)

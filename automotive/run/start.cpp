@@ -63,6 +63,7 @@ bool RunStart::checksBeforeStart(model::TestMethod method) {
         MsgBox(QStringLiteral("The limit is not selected."), vbExclamation, DefaultMsgTitle);
         return false;
     }
+    if (unsavedLimitRefused(method)) return false;
     // A level table is a grid in percent that a test replays point after point: stepped in MHz, each
     // step would be played at another frequency's level (a single-scan CW test does not step).
     const bool replaysTable = method == model::TestMethod::Bci || method == model::TestMethod::BciClosedLoop ||
@@ -99,6 +100,16 @@ bool RunStart::checksBeforeStart(model::TestMethod method) {
         return false;
     }
     return true;
+}
+
+// A bulk-current-injection test of one sweep runs at the limit in use from a table made at a limit's file: a
+// limit applied and not saved (other currents than its file's) is refused here, before the test information
+// and before anything is sent. Multi-scan rows each take their own limit's file at their start.
+bool RunStart::unsavedLimitRefused(model::TestMethod method) {
+    const bool bciTest = method == model::TestMethod::Bci || method == model::TestMethod::BciClosedLoop;
+    if (!bciTest || run_.parts().steps.calibrating() || isSet(ctx_.settings().MultiScan)) return false;
+    return run_.parts().steps.limitInUseNotSaved(
+        QStringLiteral("Save the limit in the limit editor, or apply the saved one again, before the test."));
 }
 
 void RunStart::startTest() {

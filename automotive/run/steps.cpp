@@ -1,14 +1,16 @@
 // The small steps the parts of the automotive run share: the table's levels and forward-power limits,
 // the meter readings, a break point, the interlock before a step, the run's clock, title and status,
-// its chart, and the start of a sweep on a table point.
+// its chart, the limit in use held against its file, and the start of a sweep on a table point.
 #include "automotive/panel/autopanel.h"
 #include "automotive/run/parts.h"
 #include "charts/windowchart.h"
 #include "model/conversions.h"
 #include "model/levelling.h"
+#include "model/limitrecord.h"
 #include "model/tablesearch.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/dialogs.h"
 #include "runcore/breakpoint.h"
 #include "runcore/interlock.h"
 
@@ -97,6 +99,16 @@ bool RunSteps::breakPoint(bool sendStartLevel) {
 }
 
 bool RunSteps::stopsForInterlock() { return runcore::stepStopsForInterlock(ctx_, run_); }
+
+// ---- the limit in use ---------------------------------------------------------------------------------------
+
+bool RunSteps::limitInUseNotSaved(const QString& remedy) {
+    const QString name = ctx_.settings().LimitFile.trimmed();
+    const model::LimitRecord& inUse = ctx_.store().LimitData;
+    if (!model::limitNotSaved(name, inUse)) return false;
+    MsgBox(model::limitNotSavedText(name, inUse) + QStringLiteral("\r\n") + remedy, vbExclamation, DefaultMsgTitle);
+    return true;
+}
 
 // ---- the start of a sweep or a stripline test -------------------------------------------------------------
 

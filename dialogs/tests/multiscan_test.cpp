@@ -589,46 +589,97 @@ TEST_F(MultiScanTest, BciLevelColumnNamesLimits) {
 
 // ---- table choices ------------------------------------------------------------------------------------
 
-struct TableCase {
+// Step 5 typed in row 1, then a table chosen in its list: the row runs the table's step when the table steps
+// in the unit the rows step in (and the step box keeps it); else the operator is told and the row keeps 5.
+// Every step-unit caption shows the rows' unit; the dialog opened again shows the row as it was left.
+struct TableStepCase {
     const char* name;
     App app;
-    float step;
-    qint16 percentFlag;  // radiated StepInPercent / conducted StepType
+    bool rowsInPercent;
+    float tableStep;
+    qint16 tablePercentFlag;  // radiated StepInPercent / conducted StepType
     const char* kind;
-    const char* shownStep;  // "" when unchanged
-    const char* unit;
+    float rowStep;      // the row's step afterwards, in the rows' unit
+    const char* shown;  // the step box
+    const char* told;   // the box's first line; "" none
 };
 
-const TableCase kTableCases[] = {
-    {"RadiatedMHzTable", App::Radiated, 0.5f, 0, "RAD", "0.5", "MHz"},
-    {"RadiatedPercentTable", App::Radiated, 1.25f, -1, "RAD", "1.3", "%"},
-    {"RadiatedForeignKind", App::Radiated, 0.5f, 0, "CND", "0.5", "%"},
-    {"ConductedMHzTable", App::Conducted, 0.05f, 0, "CND", "0.1", "MHz"},
-    {"ConductedForeignKind", App::Conducted, 2, 0, "RAD", "2.0", "%"},
-    {"ConductedPercentTable", App::Conducted, 1, 1, "CND", "1.0", "%"},
+const TableStepCase kTableStepCases[] = {
+    {"RadiatedMHzRowsMHzTable", App::Radiated, false, 0.5f, 0, "RAD", 0.5f, "0.5", ""},
+    {"RadiatedPercentRowsPercentTable", App::Radiated, true, 1.25f, -1, "RAD", 1.25f, "1.25", ""},
+    // a table of another kind steps in percent
+    {"RadiatedPercentRowsForeignKind", App::Radiated, true, 2, 0, "CND", 2, "2.0", ""},
+    {"RadiatedMHzRowsPercentTable", App::Radiated, false, 2, -1, "RAD", 5, "5.0",
+     "The step of table \"Tab_A\" is 2 %: the multi-scan rows step in MHz."},
+    {"RadiatedMHzRowsFinerTableThanTheBoxShows", App::Radiated, false, 0.0125f, 0, "RAD", 5, "5.0",
+     "The step of table \"Tab_A\" is 0.0125 MHz: a row's step box does not hold it."},
+    {"ConductedMHzRowsMHzTable", App::Conducted, false, 0.05f, 0, "CND", 0.05f, "0.050", ""},
+    {"ConductedPercentRowsPercentTable", App::Conducted, true, 2, 1, "CND", 2, "2.0", ""},
+    {"ConductedPercentRowsMHzTable", App::Conducted, true, 0.5f, 0, "CND", 5, "5.0",
+     "The step of table \"Tab_A\" is 0.5 MHz: the multi-scan rows step in %."},
+    {"ConductedMHzRowsForeignKind", App::Conducted, false, 2, 0, "RAD", 5, "5.000",
+     "The step of table \"Tab_A\" is 2 %: the multi-scan rows step in MHz."},
+    {"ConductedPercentRowsTableFinerThanTheRowsTake", App::Conducted, true, 0.1f, 1, "CND", 5, "5.0",
+     "The step of table \"Tab_A\" is 0.1 %: a row's step box does not hold it."},
 };
 
-class MultiScanTable : public MultiScanTest, public ::testing::WithParamInterface<TableCase> {};
+class MultiScanTableStep : public MultiScanTest, public ::testing::WithParamInterface<TableStepCase> {
+protected:
+    // The row's step, its box and every caption of the step unit the dialog shows.
+    void expectRowShown(const TableStepCase& c, const char* when) {
+        const float stored = c.rowsInPercent ? rec().MsStepPercent[0] : rec().MsStepFreq[0];
+        EXPECT_FLOAT_EQ(stored, c.rowStep) << when;
+        EXPECT_EQ(d->textBox("TextStepFr", 0)->text(), QString::fromLatin1(c.shown)) << when;
+        const QString unit = c.rowsInPercent ? "%" : "MHz";
+        for (int r = 0; r < MultiScanRows; ++r)
+            EXPECT_EQ(d->label("PanStepUnit", r)->caption(), unit) << when << ", row " << r + 1;
+        if (c.app == App::Conducted) {
+            EXPECT_EQ(d->label("PanUnit", 2)->caption(), unit) << when;
+        }
+    }
+};
 
-INSTANTIATE_TEST_SUITE_P(dialogs, MultiScanTable, ::testing::ValuesIn(kTableCases),
+INSTANTIATE_TEST_SUITE_P(dialogs, MultiScanTableStep, ::testing::ValuesIn(kTableStepCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_P(MultiScanTable, ChoosingATableShowsItsStep) {
-    const TableCase& c = GetParam();
+TEST_P(MultiScanTableStep, ARowRunsItsTablesStepAsShown) {
+    const TableStepCase& c = GetParam();
+    use(c.app);
     if (c.app == App::Radiated)
-        writeRadTable("Tab_A", c.step, c.percentFlag, c.kind);
+        writeRadTable("Tab_A", c.tableStep, c.tablePercentFlag, c.kind);
     else
-        writeCondTable("Tab_A", c.step, c.percentFlag, c.kind);
+        writeCondTable("Tab_A", c.tableStep, c.tablePercentFlag, c.kind);
     store().TableExt = "FCT";
-    shell::settingsOf(c.app).StandardMode = -1;
-    shell::settingsOf(c.app).MsStepFreq[1] = 3;
+    rec().StandardMode = -1;
+    (c.app == App::Conducted ? rec().CondStepInPercent : rec().StepInPercent) = c.rowsInPercent ? 1 : 0;
+    sweepRow(rec(), 0, 80, 200);
     open(c.app);
-    d->combo("ComboTable", 1)->operatorSelect(0);
-    EXPECT_EQ(rec().MsTableName[1].value(), textOf("Tab_A").value());
-    EXPECT_EQ(d->textBox("TextStepFr", 1)->text(), QString::fromLatin1(c.shownStep));
-    EXPECT_EQ(d->label("PanStepUnit", 1)->caption(), QString::fromLatin1(c.unit));
-    EXPECT_FLOAT_EQ(rec().MsStepFreq[1], 3) << "the stored step follows the box only when it is left";
-    EXPECT_EQ(dialogs.count(), 0);
+    const QString unit = c.rowsInPercent ? "%" : "MHz";
+    EXPECT_EQ(d->label("PanStepUnit", 0)->caption(), unit) << "at activation";
+
+    leave();  // the start box the dialog focused (the radiated dialog then focuses the stop box)
+    type("TextStepFr", 0, "5");
+    leave();
+    ASSERT_FLOAT_EQ(c.rowsInPercent ? rec().MsStepPercent[0] : rec().MsStepFreq[0], 5);
+    d->combo("ComboTable", 0)->operatorSelect(0);
+    EXPECT_EQ(rec().MsTableName[0].value(), textOf("Tab_A").value()) << "the row names its table";
+    if (*c.told) {
+        ASSERT_EQ(dialogs.count("MsgBox"), 1) << messages().join('|').toStdString();
+        EXPECT_EQ(dialogs.last().text, QString::fromLatin1(c.told) + "\r\nThe step of row 1 is not changed.");
+        EXPECT_EQ(dialogs.last().title, MultiScanTitle);
+    } else {
+        EXPECT_EQ(dialogs.count(), 0) << messages().join('|').toStdString();
+    }
+    expectRowShown(c, "after the choice");
+    d->textBox("TextStepFr", 0)->setFocus();
+    leave();
+    expectRowShown(c, "after the step box was left");
+
+    dialogs.whenText("The settings file will be changed").answer(vbNo);
+    pressClose();
+    ASSERT_FALSE(dialogOpen()) << messages().join('|').toStdString();
+    open(c.app);
+    expectRowShown(c, "opened again");
 }
 
 TEST_P(MultiScanPerApp, AMissingOrShortTableLeavesStepAndUnit) {

@@ -755,6 +755,48 @@ TEST_F(model_RecordFiles, ALimitInUseIsNotSavedWhenItsCurrentsAreNotItsFiles) {
     EXPECT_EQ(boxes.count(), 0) << "the files are read without a box";
 }
 
+// The lines telling a limit in use not saved name it, its currents band after band (a flat band by one current,
+// a sloped one by both, the log scale said) and those of its file, or that no file holds it.
+TEST_F(model_RecordFiles, ALimitNotSavedIsToldByItsCurrentsAndItsFiles) {
+    LimitRecord file;
+    file.Bands[0] = LimitBand{1, 400, 100, 100};
+    ASSERT_TRUE(QDir(path("")).mkpath(QStringLiteral("Limits")));
+    ASSERT_TRUE(SaveLimitFile(limitFilePath(QStringLiteral("FLAT100")), file));
+    putFile("Limits/Short.lts", QByteArray(875, '\0'));
+
+    LimitRecord twoBands;
+    twoBands.Bands[0] = LimitBand{0.15f, 10, 100, 60};
+    twoBands.Bands[1] = LimitBand{10, 400, 60, 60};
+    LimitRecord logScale = twoBands;
+    logScale.LogScale = -1;
+    struct Case {
+        const char* what;
+        QString name;
+        LimitRecord inUse;
+        QString text;
+    };
+    const QString head = QStringLiteral("Limit \"FLAT100\" in use is not saved.\r\nIn use: ");
+    const QString itsFile = QStringLiteral("\r\nIn its file: 1-400 MHz: 100 mA");
+    const Case cases[] = {
+        {"a sloped band and a flat one", QStringLiteral("FLAT100"), twoBands,
+         head + QStringLiteral("0.15-10 MHz: 100-60 mA; 10-400 MHz: 60 mA") + itsFile},
+        {"drawn on the log scale", QStringLiteral(" FLAT100 "), logScale,
+         head + QStringLiteral("0.15-10 MHz: 100-60 mA; 10-400 MHz: 60 mA (log scale)") + itsFile},
+        {"no bands", QStringLiteral("FLAT100"), LimitRecord{}, head + QStringLiteral("no bands") + itsFile},
+        {"no file", QStringLiteral("New"), twoBands,
+         QStringLiteral("Limit \"New\" in use is not saved.\r\nIn use: 0.15-10 MHz: 100-60 mA; 10-400 MHz: 60 mA"
+                        "\r\nIn its file: no file holds it")},
+        {"a file that cannot be read", QStringLiteral("Short"), file,
+         QStringLiteral("Limit \"Short\" in use is not saved.\r\nIn use: 1-400 MHz: 100 mA\r\nIn its file: no file "
+                        "holds it")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(limitNotSavedText(c.name, c.inUse), c.text);
+    }
+    EXPECT_EQ(boxes.count(), 0) << "the files are read without a box";
+}
+
 // A 40 GB file given to a reader fills no memory: a record reader reads its record and one byte more
 // (the conducted settings reader takes the record at the start of a longer file, the limit reader
 // refuses any other length), the other readers refuse a file beyond their cap with its reason.

@@ -346,6 +346,35 @@ TEST(shell_ReportHeader, MultiScanRowsAndConductedNote) {
     EXPECT_TRUE(header.endsWith(QString::fromStdString(tail)));
 }
 
+// A multi-scan CW row holds the rows' CW time, 30 s when none is set (as the multi-scan dialog shows it and
+// every run holds it): its report states the time the row holds, in every application.
+TEST(shell_ReportHeader, ACwRowStatesTheTimeItHolds) {
+    LocaleGuard locale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    struct Case {
+        qint16 cwTime;
+        const char* stated;
+    };
+    for (const Case k : {Case{-1, "30 s"}, Case{0, "30 s"}, Case{12, "12 s"}}) {
+        for (const model::App app : model::kApps) {
+            ReportContext c = radiatedContext();
+            c.app = app;
+            model::TestSettings& s = c.settings;
+            s.MultiScan = -1;
+            s.MsRowCount = 1;
+            s.MsCWOn[0] = -1;
+            s.MsCWFreq[0] = 27.12f;
+            s.CWTime = k.cwTime;
+            const std::string text = bytesOf(composeReportHeader(c, entries()));
+            const std::string row =
+                "\tMulti scan setting n\xB0"
+                "1\r\n" +
+                line2("CW Frequency:", "27.12 MHz") + "\r\n" + line2("Dwell Time:", k.stated) + "\r\n";
+            EXPECT_NE(text.find(row), std::string::npos) << "CW time " << k.cwTime << ", app " << int(app) << "\n"
+                                                         << text;
+        }
+    }
+}
+
 // "Peak Conservation" is the record's peak-conservation field in every application, in the single-scan
 // settings and in every multi-scan row; the level-table switch does not change it.
 TEST(shell_ReportHeader, PeakConservationIsThePeakConservationField) {

@@ -1,9 +1,10 @@
 // A bulk-current-injection multi-scan test whose first row holds a CW frequency: the row ends after the rows'
 // CW time, as the stripline's, the conducted and the radiated CW rows do, and the sweep row after it runs; an
-// unattended night is never held on it until an operator aborts.
+// unattended night is never held on it until an operator aborts; the test's report states the time the row held.
 #include "autorunbench.h"
 
 #include "platform/forms/timers.h"
+#include "shell/pdfreport.h"
 
 namespace tarvo::automotive::testing {
 namespace {
@@ -20,6 +21,17 @@ struct CwRowCase {
 constexpr qint64 kLateMs = 3000;
 
 class BciCwRow : public AutoRunBench, public ::testing::WithParamInterface<CwRowCase> {};
+
+// The "Dwell Time" line of the report's first multi-scan row (the CW row), its blanks closed up.
+QString cwRowDwellLine(const QStringList& report) {
+    bool inRowOne = false;
+    for (const QString& line : report) {
+        const QString l = line.simplified();
+        if (l.startsWith(QStringLiteral("Multi scan setting n"))) inRowOne = l.endsWith(QLatin1Char('1'));
+        if (inRowOne && l.startsWith(QStringLiteral("Dwell Time:"))) return l;
+    }
+    return {};
+}
 
 TEST_P(BciCwRow, EndsAfterItsCwTimeAndTheNextRowRuns) {
     const CwRowCase& c = GetParam();
@@ -48,6 +60,10 @@ TEST_P(BciCwRow, EndsAfterItsCwTimeAndTheNextRowRuns) {
     EXPECT_NEAR(sent.back(), 10, 0.01) << "the sweep row did not run to its stop";
     EXPECT_FALSE(rfOnAtSimulator());
     EXPECT_EQ(count(QStringLiteral("Test Finished")), 1) << texts().join(" | ").toStdString();
+    // its report states the time the CW row held
+    const QString report = shell::lastRun().reportPath;
+    ASSERT_FALSE(report.isEmpty());
+    EXPECT_EQ(cwRowDwellLine(files::readTextLines(report)), QStringLiteral("Dwell Time: %1 s").arg(c.heldMs / 1000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BciCwRow,

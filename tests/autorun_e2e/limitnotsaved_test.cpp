@@ -1,7 +1,8 @@
 // A current limit applied in the limit editor and not saved ("Do you want to save limit?" No) is a limit
 // no file holds: a BCI table names the limit it was made at by its file, so a calibration is not made on
-// it, and a test whose table names the limit's file is not run with it. A limit applied as its file holds
-// it (the same currents), or saved, goes on as before.
+// it, and a test from a table is not run with it: its START says so before the test information, naming the
+// currents in use and those of the limit's file and what to do. A limit applied as its file holds it (the
+// same currents), or saved, goes on as before; so do multi-scan rows, each of which takes its own limit's file.
 #include "limiteditorbench.h"
 
 
@@ -12,6 +13,8 @@ namespace {
 
 const QString kNotSavedBox = QStringLiteral("Limit \"FLAT100\" in use is not saved.");
 const QString kNotSavedReason = QStringLiteral("LIMIT is different: FLAT100 in use is not saved");
+// The currents of FLAT100 applied at 150 mA, and those of its file.
+const QString kCurrentsAt150 = QStringLiteral("\r\nIn use: 1-400 MHz: 150 mA\r\nIn its file: 1-400 MHz: 100 mA\r\n");
 
 class LimitNotSaved : public LimitEditorBench {
 protected:
@@ -76,8 +79,9 @@ TEST_P(CalibrationOnAnAppliedLimit, IsMadeOnlyAtTheLimitItsTableNames) {
     if (c.refused) {
         // told before anything is set up or sent: no run, no table, no report, no level at the generator
         EXPECT_EQ(countHolding(kNotSavedBox), 1) << messages().join(" | ").toStdString();
-        EXPECT_TRUE(messages().last().endsWith(QStringLiteral("save the limit before the calibration.")))
-            << messages().last().toStdString();
+        EXPECT_EQ(messages().last(), kNotSavedBox + kCurrentsAt150 +
+                                         QStringLiteral("A table made now would name a limit it was not made at: "
+                                                        "save the limit before the calibration."));
         EXPECT_EQ(dialogs.last().title, QStringLiteral("Tarvo Fendra"));
         EXPECT_TRUE(idle()) << phaseText().toStdString();
         EXPECT_FALSE(isSet(store().MakingTable));
@@ -125,8 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TestCase {
     const char* name;
+    int method;           // 2 from the table, 3 in closed loop
     const char* current;  // mA, typed over FLAT100's 100 mA and applied, not saved
-    bool refused;         // START says the table's limit is not the one in use, and nothing goes out
+    bool multiScan;       // two rows 1-10 MHz, each of limit FLAT100
+    bool refused;         // START says the limit in use is not saved, and nothing goes out
 };
 
 class TestOnAnAppliedLimit : public LimitNotSaved, public ::testing::WithParamInterface<TestCase> {};
@@ -134,43 +140,58 @@ class TestOnAnAppliedLimit : public LimitNotSaved, public ::testing::WithParamIn
 // The table tab_FLAT100 was made at FLAT100's file (100 mA, 95 mA on the jig).
 TEST_P(TestOnAnAppliedLimit, RunsOnlyWhenItsTableWasMadeAtTheLimitInUse) {
     const TestCase& c = GetParam();
-    bciTestSetUp(2);
+    bciTestSetUp(c.method);
     if (HasFatalFailure()) return;
     store().AutoSettings.StopFreq = 20;
+    if (c.multiScan) {
+        sweepThenCwRows(store().AutoSettings, -1, QStringLiteral("tab_FLAT100"));
+        for (std::size_t row = 0; row < 2; ++row) store().AutoDisplay.MsLimitFile[row].set(QStringLiteral("FLAT100"));
+    }
     applyLimit(QStringLiteral("FLAT100"), QString::fromLatin1(c.current), vbNo);
     if (HasFatalFailure()) return;
-    startTest();
 
-    model::AutoTable t;
-    ASSERT_TRUE(model::AutoReadTableFile(path(QStringLiteral("Calibrations/")), QStringLiteral("tab_FLAT100.A4T"), t));
-    const std::vector<float> freqs = sweepFreqs(1, 20, 10);
     if (c.refused) {
-        ASSERT_TRUE(runToEnd());
-        EXPECT_EQ(countHolding(kNotSavedReason), 1) << messages().join(" | ").toStdString();
+        dialogs.whenText(QStringLiteral("Selected Calibration Table is")).answer(vbNo);
+        window->button(QStringLiteral("cmdExec"))->click();
+        // told at START, before its table question and the test information: the currents and the remedy
         const auto boxes = dialogs.recordsOf(QStringLiteral("MsgBox"));
         const auto told =
-            std::find_if(boxes.begin(), boxes.end(), [](const auto& r) { return r.text.contains(kNotSavedReason); });
-        ASSERT_NE(told, boxes.end());
-        EXPECT_EQ(told->title, QStringLiteral("TABLE tab_FLAT100.A4T"));
-        EXPECT_TRUE(told->text.contains(QStringLiteral("Limit is FLAT100"))) << told->text.toStdString();
+            std::find_if(boxes.begin(), boxes.end(), [](const auto& r) { return r.text.startsWith(kNotSavedBox); });
+        ASSERT_NE(told, boxes.end()) << messages().join(" | ").toStdString();
+        EXPECT_EQ(told->text, kNotSavedBox + kCurrentsAt150 +
+                                  QStringLiteral("Save the limit in the limit editor, or apply the saved one again, "
+                                                 "before the test."));
+        EXPECT_EQ(told->title, QStringLiteral("Tarvo Fendra"));
+        EXPECT_EQ(countHolding(QStringLiteral("Selected Calibration Table is")), 0);
+        const shell::InfoDialog* info = shell::existingInfoUi();
+        EXPECT_TRUE(info == nullptr || !info->isVisible()) << "the test information was asked";
+        EXPECT_TRUE(idle()) << phaseText().toStdString();
         // nothing of the table went out: no level, RF never on
         EXPECT_TRUE(generatorStates().empty());
         EXPECT_EQ(lastCommandHolding(QStringLiteral("#SRFO ON")), -1);
-        EXPECT_EQ(countExactly(QStringLiteral("Test Finished")), 0);
+        EXPECT_TRUE(reportFiles().isEmpty()) << reportFiles().join(",").toStdString();
         EXPECT_TRUE(model::theTrace().Points.empty());
         return;
     }
+    startTest();
     ASSERT_TRUE(run().isRunOn()) << messages().join(" | ").toStdString();
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(countHolding(QStringLiteral("LIMIT is different")), 0) << messages().join(" | ").toStdString();
+    EXPECT_EQ(countHolding(kNotSavedBox), 0) << messages().join(" | ").toStdString();
     EXPECT_EQ(countExactly(QStringLiteral("Test Finished")), 1) << messages().join(" | ").toStdString();
+    if (c.multiScan) return;
+    model::AutoTable t;
+    ASSERT_TRUE(model::AutoReadTableFile(path(QStringLiteral("Calibrations/")), QStringLiteral("tab_FLAT100.A4T"), t));
+    const std::vector<float> freqs = sweepFreqs(1, 20, 10);
     for (std::size_t i = 0; i < freqs.size(); ++i)
         EXPECT_TRUE(generatorHeld(freqs[i], tableLevel(t, int(i)))) << freqs[i] << " MHz";
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, TestOnAnAppliedLimit,
-                         ::testing::Values(TestCase{"AnotherCurrent", "150", true},
-                                           TestCase{"TheSameCurrent", "100", false}),
+                         ::testing::Values(TestCase{"AnotherCurrent", 2, "150", false, true},
+                                           TestCase{"AnotherCurrentInClosedLoop", 3, "150", false, true},
+                                           TestCase{"TheSameCurrent", 2, "100", false, false},
+                                           TestCase{"AnotherCurrentInMultiScanRows", 2, "150", true, false}),
                          [](const ::testing::TestParamInfo<TestCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
