@@ -42,6 +42,8 @@ using TestEnd = model::TestEnd;
 enum class StepTimer { Probe, Dwell, Continue };
 const char* timerName(StepTimer timer);
 
+class RowChecks;
+
 class RunContext {
 public:
     RunContext(Form& form, model::App app);
@@ -247,6 +249,8 @@ public:
     // How the run is ending, when something other than its last point ends it (runend.h noteOperatorAbort,
     // noteFaultEnd): taken by the end.
     std::optional<TestEnd> endNoted;
+    // The checks of a multi-scan row's start under way (rowchecks.h): a fault noted meanwhile refuses the row.
+    const RowChecks* rowChecks = nullptr;
     // How a calibration that did not run to its end ended, noted with its report for its results
     // (calibrationend.h).
     std::optional<model::TestEnding> calibrationEnding;

@@ -8,6 +8,7 @@
 #include "runcore/calibrationend.h"
 #include "runcore/labsettings.h"
 #include "runcore/outcome.h"
+#include "runcore/rowchecks.h"
 #include "runcore/runresults.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
@@ -45,6 +46,12 @@ driverlink::Outcome fieldOffFirst(RunContext& ctx) {
     return link.modOff();
 }
 
+driverlink::Outcome endRowFieldOff(RunContext& ctx) {
+    if (ended(fieldOffFirst(ctx))) return driverlink::Outcome::RunEnded;
+    runTimeGoesOn(ctx);  // the run goes on with its next row
+    return driverlink::Outcome::Done;
+}
+
 void forgetTableNotWritten(RunContext& ctx) { labTableIs(ctx, QStringLiteral("None")); }
 
 // ---- how a test ended -----------------------------------------------------------------------------------
@@ -59,7 +66,10 @@ void noteOperatorAbort(RunContext& ctx) {
 }
 
 void noteFaultEnd(RunContext& ctx, const QString& boxText) {
-    if (!ctx.endNoted) ctx.endNoted = TestEnd{TestEndKind::StoppedByFault, pausedAtFrequency(ctx), oneLine(boxText)};
+    if (ctx.endNoted) return;
+    // a fault of a multi-scan row's start is the row's refusal, and says so
+    const QString why = ctx.rowChecks ? ctx.rowChecks->refusal(boxText) : oneLine(boxText);
+    ctx.endNoted = TestEnd{TestEndKind::StoppedByFault, pausedAtFrequency(ctx), why};
 }
 
 TestEnd takeTestEnd(RunContext& ctx) {

@@ -30,6 +30,12 @@ namespace tarvo::runcore {
 // it answers (goesOn: the end ends nothing twice); an end that would go on to the next row or a question
 // stops there (a run that goes on to its next row takes its time up again: runTimeGoesOn).
 [[nodiscard]] driverlink::Outcome fieldOffFirst(RunContext& ctx);
+// The end of a multi-scan row that another row follows: RF and modulation off, confirmed (fieldOffFirst),
+// before anything of the next row's start (its checks, and any box they show: rowchecks.h), then the run's
+// time goes on (runTimeGoesOn). The next row's first point comes on as the first row's did
+// (firstdwell.h setUpFirstPoint). RunEnded when a command failed (the run has ended).
+//   if (runcore::ended(runcore::endRowFieldOff(ctx_))) return;
+[[nodiscard]] driverlink::Outcome endRowFieldOff(RunContext& ctx);
 
 // ---- the run's time ------------------------------------------------------------------------------------
 
@@ -59,7 +65,8 @@ void forgetTableNotWritten(RunContext& ctx);
 // plan ends it so (driverlink::DriverLink::endRunUnattended), with its why.
 void noteOperatorAbort(RunContext& ctx);
 // A fault ends the run: a box the operator answered Abort or Cancel, a level the table does not have;
-// `boxText` is what the box said.
+// `boxText` is what the box said. Noted while a multi-scan row's checks are under way (rowchecks.h), it is
+// the row's refusal at its start and says so ("Multi-scan row 2 (...) refused at its start: why").
 void noteFaultEnd(RunContext& ctx, const QString& boxText);
 // How the run that is ending now ended: as noted, else stopped by the failure the driver link is ending
 // it for (the communication-error routine, the power limit: their box's text), else finished; at the

@@ -34,6 +34,9 @@ protected:
     Form& w_;
 };
 
+// A CW frequency has its level in the table: within its points (the table's first point not at 0).
+bool hasLevelAt(const model::AutoTable& table, float mhz);
+
 // The small steps the parts share: the table's levels and limits, the meter readings, a break point,
 // the interlock before a step, the run's clock and title, the start of a sweep on a table point.
 class RunSteps : public RunPart {
@@ -75,11 +78,21 @@ public:
     // the start of a sweep or a stripline test
     void resetRunPosition();
     bool findMatchingTable();
+    // A multi-scan row's settings fit the level table its start will search, held against `limit` (the
+    // current limit the row runs with), and a CW row's frequency has its level there (true where the method
+    // searches none); false after the box saying why.
+    bool rowFitsItsTable(model::TestSettings& row, const model::LimitRecord& limit);
     void startOnTablePoint();
     void showRunOn();
     void offerPause();
 
 private:
+    // Whether a sweep of `s` takes its levels from a level table searched at its start (a bulk-current-
+    // injection test, a closed loop's first sweep, a stripline sweep).
+    bool tableSearched(const model::TestSettings& s) const;
+    // The level table of a sweep of `s` into `table`, held against the current limit `limit`; false after
+    // the box saying why none fits.
+    bool findTable(model::TestSettings& s, model::AutoTable& table, const model::LimitRecord& limit) const;
     driverlink::FormLinkWindow& link_;
     driverlink::MeterReading fieldReading_;
 };
@@ -133,10 +146,20 @@ class ScanRows : public RunPart {
 public:
     explicit ScanRows(AutoRun& run) : RunPart(run) {}
     enum class Row { Save, Restore, Load };
-    void AutoSelectScanParams(Row mode);
+    // False when the row loaded could not take its limit file (Load): the row is refused, the run ended.
+    bool AutoSelectScanParams(Row mode);
+    // A multi-scan test's rows each checked before the generator is taken, their limit files read and their
+    // tables held against them as each row's start will (runcore::everyRowFits): a row that does not fit
+    // refuses the test, its report taken back and the window given back as the test information's Abort
+    // gives it back. True when the test goes on.
+    bool rowsFitAtStart();
 
 private:
+    // The limit file `name` into `limit`: false after "File not found." (a name that names no file of the
+    // Limits folder, or none, leaves `limit` as it is).
+    static bool takeLimit(const QString& name, model::LimitRecord& limit);
     void loadLimit(const QString& name);
+    bool rowTakesItsLimit();
     bool setupSaved_ = false;
     bool rowsLoaded_ = false;
 };
@@ -153,6 +176,9 @@ public:
     void MultiscanTiming();
 
 private:
+    // The start's checks (the sweep's frequencies, the table, the instruments, the generator), a multi-scan
+    // row's boxes naming the row: true when the start is refused (the run ended or never began).
+    bool checksRefuse();
     bool startRefused();
     bool instrumentsRefused();
     bool holdCwPoint(bool tableRun);

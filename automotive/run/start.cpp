@@ -307,6 +307,7 @@ void RunStart::EseguiScansione() {
     ctx_.beginSweep();
     beginTrace();
     waitStartDelay();
+    if (!run_.parts().rows.rowsFitAtStart()) return;  // a multi-scan test's rows, before the generator is taken
     StartScan();
 }
 
@@ -328,7 +329,7 @@ void RunStart::StartScan() {
     }
     if (isSet(s.MultiScan)) {
         g.MultiScanRunning = kTrue;
-        run_.parts().rows.AutoSelectScanParams(ScanRows::Row::Load);
+        if (!run_.parts().rows.AutoSelectScanParams(ScanRows::Row::Load)) return;
     }
     ctx_.breakIndex = 0;
     // the EUT watched: it must work before any disturbance

@@ -13,8 +13,10 @@
 #include "platform/forms/dialogs.h"
 #include "runcore/breakpoint.h"
 #include "runcore/interlock.h"
+#include "runcore/rowchecks.h"
 
 #include <cmath>
+#include <memory>
 
 namespace tarvo::automotive {
 
@@ -132,15 +134,45 @@ void RunSteps::resetRunPosition() {
 // none fits: the run has ended.
 bool RunSteps::findMatchingTable() {
     GlobalStore& g = ctx_.store();
-    w_.setCursor(Qt::WaitCursor);
-    const bool found = model::AutoFindMatchingTable(ctx_.settings(), g.AutoTableData, g.TableExt, g.TestMethod,
-                                                    ctx_.display().MethodOption, &g.LimitData);
-    w_.unsetCursor();
+    bool found = false;
+    {
+        const runcore::RowChecks checks(ctx_);  // a multi-scan row's boxes name the row
+        w_.setCursor(Qt::WaitCursor);
+        found = findTable(ctx_.settings(), g.AutoTableData, g.LimitData);
+        w_.unsetCursor();
+        if (!found) runcore::noteRowRefused(ctx_);
+    }
     if (!found)
         run_.endRun();
     else
         run_.state().TableLimit = model::limitOfTable(g.AutoTableData.LimitName.value(), g.LimitData);
     return found;
+}
+
+bool RunSteps::findTable(model::TestSettings& s, model::AutoTable& table, const model::LimitRecord& limit) const {
+    const GlobalStore& g = ctx_.store();
+    return model::AutoFindMatchingTable(s, table, g.TableExt, g.TestMethod, ctx_.display().MethodOption, &limit);
+}
+
+bool RunSteps::tableSearched(const model::TestSettings& s) const {
+    const GlobalStore& g = ctx_.store();
+    const model::TestMethod method = g.testMethod();
+    if (method == model::TestMethod::Stripline) return !isSet(s.CWOn);  // a stripline CW run takes what it has
+    return method == model::TestMethod::Bci || isSet(g.CurrentProbeRun);
+}
+
+bool RunSteps::rowFitsItsTable(model::TestSettings& row, const model::LimitRecord& limit) {
+    if (!tableSearched(row)) return true;
+    const auto table = std::make_unique<model::AutoTable>();
+    if (!findTable(row, *table, limit)) return false;
+    if (!isSet(row.CWOn) || hasLevelAt(*table, row.CWFreq)) return true;
+    MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
+    return false;
+}
+
+bool hasLevelAt(const model::AutoTable& table, float mhz) {
+    const model::TableGrid grid = model::gridOf(table);
+    return mhz >= grid.Start && mhz <= grid.Stop && grid.Start > 0;
 }
 
 // The run starts on the table point of its start frequency: TableIndex is that point and the start

@@ -11,11 +11,15 @@
 #include "platform/forms/dialogs.h"
 #include "runcore/firstdwell.h"
 #include "runcore/outcome.h"
+#include "runcore/rowchecks.h"
 #include "runcore/takegenerator.h"
 
 namespace tarvo::automotive {
 
-void StriplineRun::refuseStart() { run_.endRun(); }
+void StriplineRun::refuseStart() {
+    runcore::noteRowRefused(ctx_);  // a multi-scan row refused at its start: the test ends as refused
+    run_.endRun();
+}
 
 // ---- the start -------------------------------------------------------------------------------------------
 
@@ -110,6 +114,19 @@ bool StriplineRun::instrumentsRefused() {
     return false;
 }
 
+bool StriplineRun::checksRefuse() {
+    GlobalStore& g = ctx_.store();
+    const runcore::RowChecks checks(ctx_);
+    // 2: the sweep must run upwards, a CW run needs its frequency
+    if (startRefused()) return true;
+    // 3: the lock; each stripline start counts its dwell afresh
+    run_.parts().lock.AutoLockFormControls(false, g.KeepEnabledNames);
+    g.DwellTicks = 0;
+    g.DwellTicksLeft = 0;
+    // 4-6: the table, the instruments, the generator
+    return instrumentsRefused();
+}
+
 void StriplineRun::StartTest() {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
@@ -120,16 +137,9 @@ void StriplineRun::StartTest() {
     g.RunSettings = s;
     g.RunDisplay = ctx_.display();
 
-    // 2: the sweep must run upwards, a CW run needs its frequency
-    if (startRefused()) return;
-    // 3: the lock; each stripline start counts its dwell afresh
-    run_.parts().lock.AutoLockFormControls(false, g.KeepEnabledNames);
-    g.DwellTicks = 0;
-    g.DwellTicksLeft = 0;
-
-    // 4-6: the table, the instruments, the generator
+    // 2-6: the checks of the start (a multi-scan row's boxes name the row)
+    if (checksRefuse()) return;
     const bool tableRun = method == model::TestMethod::Stripline || run_.isTableLevelRun();
-    if (instrumentsRefused()) return;
     // 7: the run is on
     ctx_.breakIndex = 0;
     steps.showRunOn();
@@ -183,7 +193,8 @@ bool StriplineRun::holdCwPoint(bool tableRun) {
     ctx_.startCwHoldTime();  // a multi-scan row is held its CW time
     if (tableRun) {
         const model::TableGrid grid = model::gridOf(g.AutoTableData);
-        if (!(s.CWFreq >= grid.Start && s.CWFreq <= grid.Stop && grid.Start > 0)) {
+        if (!hasLevelAt(g.AutoTableData, s.CWFreq)) {
+            const runcore::RowChecks checks(ctx_);  // a multi-scan row's refusal and its box name the row
             runcore::noteFaultEnd(ctx_, QStringLiteral("Cannot find related level"));
             run_.endRun();
             MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);

@@ -16,6 +16,7 @@
 #include "runcore/firstdwell.h"
 #include "runcore/newfrequency.h"
 #include "runcore/outcome.h"
+#include "runcore/rowchecks.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
 
@@ -127,7 +128,8 @@ void BciSweep::holdCwPoint() {
     const model::TestSettings& s = ctx_.settings();
     RunSteps& steps = run_.parts().steps;
     const model::TableGrid grid = model::gridOf(g.AutoTableData);
-    if (!(s.CWFreq >= grid.Start && s.CWFreq <= grid.Stop && grid.Start > 0)) {
+    if (!hasLevelAt(g.AutoTableData, s.CWFreq)) {
+        const runcore::RowChecks checks(ctx_);  // a multi-scan row's refusal and its box name the row
         runcore::noteFaultEnd(ctx_, QStringLiteral("Cannot find related level"));
         run_.endRun();
         MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
@@ -304,8 +306,8 @@ void BciSweep::TimerContinue() {
     sweepEnded();
 }
 
-// The sweep (or a CW row's hold) has ended: a calibration's next position, the next multi-scan row, or the
-// test's end.
+// The sweep (or a CW row's hold) has ended: a calibration's next position, the next multi-scan row (RF and
+// modulation off first, before anything of its start), or the test's end.
 void BciSweep::sweepEnded() {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
@@ -314,7 +316,8 @@ void BciSweep::sweepEnded() {
         return;
     }
     if (isSet(s.MultiScan) && g.MultiScanRow < model::scanRowsInUse(s)) {
-        run_.parts().rows.AutoSelectScanParams(ScanRows::Row::Load);
+        if (runcore::ended(runcore::endRowFieldOff(ctx_))) return;
+        if (!run_.parts().rows.AutoSelectScanParams(ScanRows::Row::Load)) return;
         if (g.testMethod() == model::TestMethod::Stripline || g.testMethod() == model::TestMethod::MakeStriplineTable)
             run_.parts().stripline.StartTest();
         else

@@ -4,6 +4,7 @@
 // record, the run's records and its phase); the parts call each other through the run (run_.parts()).
 #include "conducted/run/computedlevel.h"
 #include "driverlink/meterreading.h"
+#include "model/leveltables.h"
 #include "model/results.h"
 #include "runcore/labsettings.h"
 #include "runcore/recordpoint.h"
@@ -62,6 +63,10 @@ public:
     void showChartForSweep();
 
 private:
+    // A multi-scan test's rows each checked against the table its start will take, before the generator is
+    // taken (runcore::everyRowFits): a row that does not fit refuses the test, its report taken back and
+    // the window given back as the test information's Abort gives it back. True when the test goes on.
+    bool rowsFitTheirTables();
     // The run's results and progress begin: a calibration's one position, a multi-scan test's rows, a
     // closed-loop test's two sweeps, or the one sweep of a test from the table.
     void beginRunResults();
@@ -77,11 +82,23 @@ public:
     void continueTick();
     void repeatStep();
     void CondSelectScanParams(int mode);
+    // Whether the test method takes its levels from a level table searched at each sweep's start (a
+    // test from the table, a closed loop's first sweep).
+    bool tableSearched() const;
+    // A multi-scan row's settings fit the level table its start will search (true where none is searched);
+    // false after the search's box saying why.
+    bool rowFitsItsTable(model::TestSettings& row) const;
 
 private:
     bool eutChecked();
     // The level table and the start on its grid; false when none fits (the run has ended).
     bool takeSweepTable();
+    // The sweep's level table found into CondTableData, a multi-scan row's boxes naming the row; false when
+    // none fits (a row's refusal noted for the run's end).
+    bool tableFound();
+    // The level table of a sweep of `s` into `table` (a multi-scan CW row's at its CW frequency); false
+    // after the box saying why none fits.
+    bool findSweepTable(model::TestSettings& s, model::CondTable& table) const;
     // A CW run: the table point of the CW frequency, held until Abort; a CW row of a multi-scan test for
     // its CW time.
     void startCwHold();

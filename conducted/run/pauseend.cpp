@@ -14,6 +14,7 @@
 #include "platform/forms/units.h"
 #include "runcore/interlock.h"
 #include "runcore/labsettings.h"
+#include "runcore/outcome.h"
 #include "runcore/runend.h"
 #include "runcore/runresults.h"
 #include "runcore/saturationstage.h"
@@ -110,10 +111,12 @@ void PauseAndEnd::endOfSweep() {
     }
 }
 
-// The next row of a multi-scan test, when one is left: its parameters, a break in the trace, its sweep.
+// The next row of a multi-scan test, when one is left: the row before ends with RF and modulation off, then
+// the next row's parameters, a break in the trace, its sweep.
 bool PauseAndEnd::startNextRow() {
     const model::TestSettings& s = ctx_.settings();
     if (!s.MultiScan || state().CondScanRow >= model::scanRowsInUse(s)) return false;
+    if (runcore::ended(runcore::endRowFieldOff(ctx_))) return true;
     run_.parts().steps.CondSelectScanParams(0);
     runcore::nextResultPass(ctx_, state().CondScanRow - 1);
     if (state().CondScanRow != 0) {

@@ -16,7 +16,9 @@
 #include "platform/files/vbnum.h"
 #include "runcore/benchfree.h"
 #include "runcore/eutwatch.h"
+#include "runcore/rowchecks.h"
 #include "runcore/runcontrols.h"
+#include "runcore/runend.h"
 #include "runcore/runfiles.h"
 #include "runcore/runresults.h"
 #include "runcore/saturationstage.h"
@@ -318,8 +320,19 @@ void RunStart::EseguiScansione() {
         }
         shell::closeWaitingUi();
     }
-    // 8.
+    // 8. (a multi-scan test's rows checked first, before the generator is taken)
+    if (!rowsFitTheirTables()) return;
     StartScan();
+}
+
+bool RunStart::rowsFitTheirTables() {
+    StepEngine& steps = run_.parts().steps;
+    if (isSet(ctx_.store().MakingTable) || !steps.tableSearched()) return true;
+    const auto fits = [&steps](model::TestSettings& row, int) { return steps.rowFitsItsTable(row); };
+    if (runcore::everyRowFits(ctx_, fits)) return true;
+    runcore::takeBackReportOfTestNeverOn(ctx_);
+    AbilitaControlliAttuali();
+    return false;
 }
 
 void RunStart::StartScan() {

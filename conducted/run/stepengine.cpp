@@ -22,6 +22,7 @@
 #include "runcore/interlock.h"
 #include "runcore/newfrequency.h"
 #include "runcore/recordpoint.h"
+#include "runcore/rowchecks.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
 #include "runcore/unusablereading.h"
@@ -125,21 +126,39 @@ void StepEngine::CondStartSweep() {
 bool StepEngine::takeSweepTable() {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
-    if (g.testMethod() == model::TestMethod::Conducted || g.testMethod() == model::TestMethod::Bci ||
-        isSet(g.CurrentProbeRun)) {
-        w_.setCursor(Qt::WaitCursor);
-        // a CW row of a multi-scan test has no range of its own: its table is searched at its frequency
-        const bool found = s.MultiScan && s.CWOn ? model::CondFindCwTable(s, g.CondTableData)
-                                                 : model::CondFindMatchingTable(s, g.CondTableData);
-        w_.unsetCursor();
-        if (!found) {
-            run_.parts().pauseEnd.CondEndRun();
-            return false;
-        }
+    if (tableSearched() && !tableFound()) {
+        run_.parts().pauseEnd.CondEndRun();
+        return false;
     }
     g.TableIndex = model::CondTableIndexOf(g.CondTableData, s.StartFreq);
     s.StartFreq = tablePointFreq(g.CondTableData, g.TableIndex);
     return true;
+}
+
+bool StepEngine::tableFound() {
+    const runcore::RowChecks checks(ctx_);  // a multi-scan row's boxes name the row
+    w_.setCursor(Qt::WaitCursor);
+    const bool found = findSweepTable(ctx_.settings(), ctx_.store().CondTableData);
+    w_.unsetCursor();
+    if (!found) runcore::noteRowRefused(ctx_);
+    return found;
+}
+
+bool StepEngine::tableSearched() const {
+    const GlobalStore& g = ctx_.store();
+    return g.testMethod() == model::TestMethod::Conducted || g.testMethod() == model::TestMethod::Bci ||
+           isSet(g.CurrentProbeRun);
+}
+
+bool StepEngine::findSweepTable(model::TestSettings& s, model::CondTable& table) const {
+    // a CW row of a multi-scan test has no range of its own: its table is searched at its frequency
+    return s.MultiScan && s.CWOn ? model::CondFindCwTable(s, table) : model::CondFindMatchingTable(s, table);
+}
+
+bool StepEngine::rowFitsItsTable(model::TestSettings& row) const {
+    if (!tableSearched()) return true;
+    model::CondTable table;
+    return findSweepTable(row, table);
 }
 
 void StepEngine::startCwHold() {
@@ -147,6 +166,7 @@ void StepEngine::startCwHold() {
     const model::TestSettings& s = ctx_.settings();
     const model::CondTable& t = g.CondTableData;
     if (!(t.StartFreq <= s.CWFreq && s.CWFreq <= t.StopFreq)) {
+        const runcore::RowChecks checks(ctx_);  // a multi-scan row's refusal and its box name the row
         runcore::noteFaultEnd(ctx_, QStringLiteral("Cannot find related level"));
         run_.parts().pauseEnd.CondEndRun();
         MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);

@@ -84,6 +84,12 @@ private:
     void startCwHold(bool tableRun);
     void commonTail(bool tableRun);
     runcore::StartModulation firstModulation();
+    // The scan's level table into RadTableData (a CW row's own), a multi-scan row's boxes naming the row;
+    // false when none fits (a row's refusal noted for the run's end).
+    bool tableFound(bool cwRow);
+    // A multi-scan row's settings fit the table its start will take (a CW row's with a level at its
+    // frequency; a sweep row with no start takes none); false after the box saying why.
+    bool rowFitsItsTable(model::TestSettings& row);
 };
 
 // The dwell tick that records the point held and steps to the next frequency, the continue tick that

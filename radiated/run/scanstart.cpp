@@ -18,6 +18,7 @@
 #include "radiated/run/runrules.h"
 #include "runcore/firstdwell.h"
 #include "runcore/outcome.h"
+#include "runcore/rowchecks.h"
 #include "runcore/runresults.h"
 #include "runcore/takegenerator.h"
 #include "store/store.h"
@@ -135,15 +136,10 @@ bool ScanStart::checkMethodInstruments(bool tableRun) {
     const model::InstrumentSet& set = model::instruments();
     QString report;
     if (tableRun) {
-        if (!s.CWOn) {
-            instrdialogs::SetMousePointer(2);
-            const bool found = model::FindCalTable(s, g.RadTableData);
-            instrdialogs::SetMousePointer(0);
-            if (!found) {
-                unlock();
-                parts().pauseEnd.RadEndRun(true);
-                return false;
-            }
+        if (!s.CWOn && !tableFound(false)) {
+            unlock();
+            parts().pauseEnd.RadEndRun(true);
+            return false;
         }
         if (!checkInstrument(set.SelGenerator, 'G', report) || !checkInstrument(set.SelPowerMeter, 'P', report))
             return false;
@@ -247,7 +243,7 @@ void ScanStart::startCwHold(bool tableRun) {
     ctx_.startCwHoldTime();  // a multi-scan row is held its CW time
     if (tableRun) {
         // a CW row of a multi-scan run takes its own table (a single CW test replays the table START loaded)
-        if (s.MultiScan && !model::FindCwCalTable(s, g.RadTableData)) {
+        if (s.MultiScan && !tableFound(true)) {
             unlock();
             parts().pauseEnd.RadEndRun(true);
             return;
@@ -293,45 +289,31 @@ void ScanStart::commonTail(bool tableRun) {
     if (tableRun) w_.setEnabled(QStringLiteral("cmdCW"), false);
 }
 
-bool ScanStart::CheckMultiscanTables() {
+bool ScanStart::tableFound(bool cwRow) {
     GlobalStore& g = ctx_.store();
-    const model::TestSettings& s = ctx_.settings();
-    bool ok = true;
-    auto lineMessage = [](int row) {
-        MsgBox(QStringLiteral(" Check Line ") + vb::Str(row) + QStringLiteral(" in MULTISCAN Setup"), vbExclamation,
-               QStringLiteral("Checking Tables"));
-    };
-    for (int row = 1; row <= s.msRowCountClamped(); ++row) {
-        const std::size_t i = std::size_t(row - 1);
-        model::TestSettings rec = s;
-        rec.StartFreq = s.MsStartFreq[i];
-        rec.StopFreq = s.MsStopFreq[i];
-        rec.StepFreq = s.MsStepFreq[i];
-        rec.StepPercent = s.MsStepPercent[i];
-        rec.Dwell = s.MsDwell[i];
-        rec.ModIndex = s.MsModIndex[i];
-        rec.Depth = s.MsDepth[i];
-        rec.TableName = s.MsTableName[i];
-        rec.TestLevel = s.MsTestLevel[i];
-        rec.CWOn = s.MsCWOn[i];
-        rec.CWFreq = s.MsCWFreq[i];
-        if (rec.CWOn) {
-            // a CW row is held at the level of its own table, not of the table loaded last
-            if (!model::FindCwCalTable(rec, g.RadTableData)) {
-                lineMessage(row);
-                ok = false;
-            } else if (!tableHasFrequency(g.RadTableData, rec.CWFreq)) {
-                MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
-                lineMessage(row);
-                ok = false;
-            }
-        } else if (rec.StartFreq > 0 && !model::FindCalTable(rec, g.RadTableData)) {
-            lineMessage(row);
-            ok = false;
-        }
-    }
+    model::TestSettings& s = ctx_.settings();
+    const runcore::RowChecks checks(ctx_);  // a multi-scan row's boxes name the row
+    instrdialogs::SetMousePointer(2);
+    const bool found = cwRow ? model::FindCwCalTable(s, g.RadTableData) : model::FindCalTable(s, g.RadTableData);
+    instrdialogs::SetMousePointer(0);
+    if (!found) runcore::noteRowRefused(ctx_);
+    return found;
+}
+
+bool ScanStart::CheckMultiscanTables() {
+    const bool ok = runcore::everyRowFits(ctx_, [this](model::TestSettings& row, int) { return rowFitsItsTable(row); });
     if (!ok) unlock();
     return ok;
+}
+
+bool ScanStart::rowFitsItsTable(model::TestSettings& row) {
+    GlobalStore& g = ctx_.store();
+    if (!row.CWOn) return !(row.StartFreq > 0) || model::FindCalTable(row, g.RadTableData);
+    // a CW row is held at the level of its own table, not of the table loaded last
+    if (!model::FindCwCalTable(row, g.RadTableData)) return false;
+    if (tableHasFrequency(g.RadTableData, row.CWFreq)) return true;
+    MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
+    return false;
 }
 
 void ScanStart::timerStartTick() {

@@ -117,8 +117,9 @@ INSTANTIATE_TEST_SUITE_P(Bench, CondCw,
 
 // Two rows, 10-20 and 20-30 MHz in 1 % steps, each with its own table. A row runs when its table fits
 // it: the table's step type is the set-up's (the type of the table last taken into use), its step the
-// row's step of that type, its level the row's. A row whose table does not fit ends the run with RF
-// off and the reason, after the rows before it ran; the single-scan set-up comes back either way.
+// row's step of that type, its level the row's. START checks every row's table before RF: a row whose
+// table does not fit refuses the test with its reason (each such row told), no row runs and RF never
+// comes on; the single-scan set-up comes back either way.
 struct RowsCase {
     const char* name;
     qint16 sweepInPercent;      // the rows step 1 % (1, as the window opens) or 1 MHz (0, "Step percent" unticked)
@@ -127,6 +128,7 @@ struct RowsCase {
     qint16 setUpTableStepType;  // the set-up's table step type (1 %, 0 MHz)
     float secondRowLevel;       // V
     const char* refusal;        // empty: both rows run
+    int rowsRefused;            // the rows told with the refusal
     int rowsRun;
 };
 
@@ -199,9 +201,10 @@ TEST_P(CondRows, RunEachRowAtItsTablesLevelsOrRefuseTheRowThatDoesNotFit) {
         EXPECT_NEAR(step.dbm, levelAt(step.mhz < 20 ? a : b, int(at - grid.begin())), 0.05) << step.mhz << " MHz";
     }
     if (*c.refusal) {
-        EXPECT_EQ(int(messages().filter(QString::fromLatin1(c.refusal)).size()), 1)
+        EXPECT_EQ(int(messages().filter(QString::fromLatin1(c.refusal)).size()), c.rowsRefused)
             << messages().join(" / ").toStdString();
         EXPECT_EQ(count("Test Finished"), 0);
+        EXPECT_TRUE(bench->simulatorCommands().filter("#SRFO ON").isEmpty()) << "RF came on";
     } else {
         EXPECT_EQ(count("Test Finished"), 1) << messages().join(" / ").toStdString();
     }
@@ -215,14 +218,14 @@ TEST_P(CondRows, RunEachRowAtItsTablesLevelsOrRefuseTheRowThatDoesNotFit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bench, CondRows,
-    ::testing::Values(RowsCase{"TwoPercentTablesRun", 1, 0, 1, 1, 10, "", 2},
-                      RowsCase{"TwoMhzTablesRunInMhz", 0, 2, 1, 0, 10, "", 2},
-                      RowsCase{"AMhzTableIsRefused", 1, 1, 1, 1, 10, "STEP TYPE is different", 1},
-                      RowsCase{"ASetUpInMhzRefusesPercentTables", 1, 0, 1, 0, 10, "STEP TYPE is different", 0},
-                      RowsCase{"APercentSweepOverMhzTablesIsRefused", 1, 2, 1, 0, 10, "STEP TYPE is different", 0},
-                      RowsCase{"AMhzSweepOverPercentTablesIsRefused", 0, 0, 1, 1, 10, "STEP TYPE is different", 0},
-                      RowsCase{"AnotherStepIsRefused", 1, 0, 2, 1, 10, "STEP is different", 1},
-                      RowsCase{"AnotherLevelIsRefused", 1, 0, 1, 1, 3, "LIMIT is different", 1}),
+    ::testing::Values(RowsCase{"TwoPercentTablesRun", 1, 0, 1, 1, 10, "", 0, 2},
+                      RowsCase{"TwoMhzTablesRunInMhz", 0, 2, 1, 0, 10, "", 0, 2},
+                      RowsCase{"AMhzTableIsRefused", 1, 1, 1, 1, 10, "STEP TYPE is different", 1, 0},
+                      RowsCase{"ASetUpInMhzRefusesPercentTables", 1, 0, 1, 0, 10, "STEP TYPE is different", 2, 0},
+                      RowsCase{"APercentSweepOverMhzTablesIsRefused", 1, 2, 1, 0, 10, "STEP TYPE is different", 2, 0},
+                      RowsCase{"AMhzSweepOverPercentTablesIsRefused", 0, 0, 1, 1, 10, "STEP TYPE is different", 2, 0},
+                      RowsCase{"AnotherStepIsRefused", 1, 0, 2, 1, 10, "STEP is different", 1, 0},
+                      RowsCase{"AnotherLevelIsRefused", 1, 0, 1, 1, 3, "LIMIT is different", 1, 0}),
     [](const ::testing::TestParamInfo<RowsCase>& i) { return i.param.name; });
 
 // A test started from the window as it opens, its Setups tab never clicked (the coupling option of the

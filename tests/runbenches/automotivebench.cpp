@@ -3,12 +3,17 @@
 // (TarvoM42TER), both 1-400 MHz at 10 %.
 #include "runbench.h"
 
+#include "platform/files/fileio.h"
 #include "tests/autorun_e2e/autorunbench.h"
+
+#include <optional>
 
 namespace tarvo::automotive::testing {
 namespace {
 
 using runbenches::RunKind;
+
+const QString kOtherLimit = QStringLiteral("FLAT50");
 
 class AutomotiveSeam : public runbenches::BenchSeam<AutoRunBench> {
 public:
@@ -107,6 +112,33 @@ public:
         for (std::size_t i = 0; i < sweepFreqs(1, 400, 10).size(); ++i) t.Levels[i] = model::tenthsOf(dbm);
         if (!model::AutoSaveTableFile(path(QStringLiteral("Calibrations/") + name + QStringLiteral(".A4T")), t))
             ADD_FAILURE() << "table " << name.toStdString() << " not written";
+    }
+    // the limit FLAT50: a limit file of its own, which the rows' table does not name
+    QString rowTwoOffItsTable() override {
+        writeLimit(kOtherLimit, {{1, 400, 50, 50}});
+        store().AutoDisplay.MsLimitFile[1].set(kOtherLimit);
+        return QStringLiteral("LIMIT is different");
+    }
+    QString tableOffTheRows() override {
+        writeLimit(kOtherLimit, {{1, 400, 50, 50}});
+        model::AutoTable t;
+        if (!model::AutoReadTableFile(path(QStringLiteral("Calibrations/")), QStringLiteral("tab_FLAT100.A4T"), t))
+            ADD_FAILURE() << "no table tab_FLAT100";
+        t.LimitName.set(kOtherLimit);
+        if (!model::AutoSaveTableFile(path(QStringLiteral("Calibrations/tab_FLAT100.A4T")), t))
+            ADD_FAILURE() << "table tab_FLAT100 not written";
+        return QStringLiteral("LIMIT is different");
+    }
+    QString rowTwoLimitNotThere() override {
+        store().AutoDisplay.MsLimitFile[1].set(QStringLiteral("GONE"));
+        return QStringLiteral("File not found.");
+    }
+    QString limitOfTheRowsCut() override {
+        const QString file = path(QStringLiteral("Limits/FLAT100.lts"));
+        const std::optional<QByteArray> bytes = files::readFileWhole(file);
+        if (!bytes || !files::writeFileWhole(file, bytes->left(bytes->size() / 2)))
+            ADD_FAILURE() << "the limit FLAT100 not cut";
+        return QStringLiteral("File not found.");
     }
     void abortByOperator(RunKind kind) override {
         dialogs.whenText(QStringLiteral("Sure you want ")).answer(vbOK);

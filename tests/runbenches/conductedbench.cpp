@@ -89,6 +89,19 @@ public:
         s.StepInPercent = 1;  // the tables' step type, as the last table taken into use sets it
         return QStringLiteral("tabc_16");
     }
+    QString rowTwoOffItsTable() override {
+        store().CondSettings.MsTestLevel[1] = 5;  // the table's 10 V
+        return QStringLiteral("LIMIT is different");
+    }
+    QString tableOffTheRows() override {
+        model::CondTable t;
+        if (!model::CondReadTableFile(path(QStringLiteral("Calibrations/")), QStringLiteral("tabc_10.FCT"), t))
+            ADD_FAILURE() << "no table tabc_10";
+        t.TestLevel = 5;
+        if (!model::CondSaveTableFile(path(QStringLiteral("Calibrations/tabc_10.FCT")), t))
+            ADD_FAILURE() << "table tabc_10 not written";
+        return QStringLiteral("LIMIT is different");
+    }
     void abortByOperator(RunKind kind) override {
         dialogs.whenText(QStringLiteral("Sure you want ")).answer(vbOK);
         click(kind == RunKind::Test ? "cmdExec" : "cmdMakeExec");

@@ -124,6 +124,18 @@ public:
         s.MultiScan = -1;
         return other;
     }
+    QString rowTwoOffItsTable() override {
+        store().RadSettings.MsTestLevel[1] = 5;  // the table's 10 V/m
+        return QStringLiteral("LIMIT is different");
+    }
+    QString tableOffTheRows() override {
+        const QString file = path(QStringLiteral("Calibrations/") + kTestTable + QStringLiteral(".FAC"));
+        model::RadTable t;
+        if (!model::RadReadTableFile(file, t)) ADD_FAILURE() << "no table " << kTestTable.toStdString();
+        t.Level = 5;
+        if (!model::RadSaveTableFile(file, t)) ADD_FAILURE() << "table " << kTestTable.toStdString() << " not written";
+        return QStringLiteral("LIMIT is different");
+    }
     void abortByOperator(RunKind kind) override {
         dialogs.whenText(QStringLiteral("Sure you want ")).answer(vbOK);
         dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbOK);

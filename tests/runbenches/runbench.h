@@ -140,6 +140,23 @@ public:
         QString table;
     };
     static void setTwoRows(model::TestSettings& s, const TwoRows& rows);
+    // Row 2 of twoRowsOfTheTable set up off its table: its level (the automotive row: its limit, a limit file
+    // that is there) another than the table's. The reason the table search gives.
+    virtual QString rowTwoOffItsTable() = 0;
+    // The rows' table file rewritten so that it fits neither row (its level, the automotive table: the limit
+    // it names, another). The reason the table search gives.
+    virtual QString tableOffTheRows() = 0;
+    // A bench whose rows run with limit files of their own (the automotive): row 2 set up with a limit file
+    // that is not there; the limit file of the rows cut short (the lab's disk), so that it cannot be read. The
+    // reason its reader gives.
+    virtual QString rowTwoLimitNotThere() {
+        ADD_FAILURE() << "this bench's rows have no limit files";
+        return {};
+    }
+    virtual QString limitOfTheRowsCut() {
+        ADD_FAILURE() << "this bench's rows have no limit files";
+        return {};
+    }
 
     // ---- what the generator saw ----------------------------------------------------------------------
     // The generator's last RF command (in the simulator's log) switched RF off.
