@@ -202,14 +202,14 @@ QString DriverLink::deviceTestPassed(TestKind kind, const InstrumentView& inst, 
     return QString();
 }
 
-QString DriverLink::chosenInstrumentInUse() const {
+std::optional<DriverLink::InstrumentInUse> DriverLink::chosenInstrumentInUse() const {
     const LinkSettings s = window_->settings();
     for (const InstrumentView* inst : {&s.selGenerator, &s.selPowerMeter, &s.selFieldMeter}) {
         if (!inst->chosen || inst->fileName.trimmed().isEmpty()) continue;
         if (const std::optional<DriverHolder> other = driverHeldElsewhere(inst->fileName))
-            return inUseText(inst->fileName, *other, inst->instrName);
+            return InstrumentInUse{inUseText(inst->fileName, *other, inst->instrName), *other};
     }
-    return {};
+    return std::nullopt;
 }
 
 std::optional<TestKind> DriverLink::kindOf(const InstrumentView& inst) const {

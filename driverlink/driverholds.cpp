@@ -1,5 +1,6 @@
 #include "driverlink/driverholds.h"
 
+#include "model/testplan.h"
 #include "platform/exchange/transport.h"
 #include "platform/files/filelock.h"
 
@@ -15,11 +16,34 @@ namespace tarvo::driverlink {
 
 namespace {
 
+using model::App;
+
 // The holds of this program, by lock file.
 std::map<QString, std::unique_ptr<files::FileLock>>& holds() {
     static std::map<QString, std::unique_ptr<files::FileLock>> held;
     return held;
 }
+
+// What frees a driver another program's application linked: what the operator is told to do.
+struct FreedBy {
+    App app;
+    const char* remedy;
+};
+const FreedBy kFreedBy[] = {
+    {App::Radiated,
+     "End that program's radiated test (a radiated calibration lets the driver go once its table is made), or "
+     "close that program's Radiated window, or close that program, then try again."},
+    {App::Conducted,
+     "That program's Conducted window keeps the driver after its runs end: close that window, or close that "
+     "program, then try again."},
+    {App::Automotive,
+     "End that program's automotive test or calibration, or close that program's Automotive window, or close that "
+     "program, then try again."},
+};
+// A lock that does not name the application (an older program's, or one not written yet).
+const char* const kFreedByAWindow =
+    "Close that program's test window (a radiated or automotive run lets the driver go at its end, a Conducted "
+    "window only when it closes), or close that program, then try again.";
 
 // The lock file of a driver: its name in small letters, any character a file name does not take
 // escaped, beside the drivers' registrations; "" when the exchange folder cannot be used.
@@ -30,26 +54,37 @@ QString holdPath(const QString& name) {
     return folder + QLatin1Char('/') + QString::fromLatin1(escaped) + QStringLiteral(".held");
 }
 
-// The holder names itself in the lock file, written in place: the file stays the one locked.
-void nameHolder(const QString& path) {
+// The holder names itself in the lock file, "4242 conducted", written in place: the file stays the one locked.
+void nameHolder(const QString& path, App app) {
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(QByteArray::number(qint64(::getpid())));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QByteArray::number(qint64(::getpid())) + ' ' + model::planAppWord(app).toLatin1());
+}
+
+std::optional<App> appOfWord(const QString& word) {
+    for (App app : model::kApps)
+        if (word == model::planAppWord(app)) return app;
+    return std::nullopt;
 }
 
 DriverHolder holderOf(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return {file.read(32).trimmed().toLongLong()};
+    const QStringList words = QString::fromLatin1(file.read(64)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty()) return {};
+    return {words[0].trimmed().toLongLong(), words.size() > 1 ? appOfWord(words[1].trimmed()) : std::nullopt};
 }
 
 }  // namespace
 
-std::optional<DriverHolder> holdDriver(const QString& name) {
+std::optional<DriverHolder> holdDriver(const QString& name, App app) {
     const QString path = holdPath(name);
+    // Held already, the lock names the application that linked it first: that application's window, one
+    // at a time, lets go of every driver when it closes, before another application's window opens.
     if (path.isEmpty() || holds().count(path)) return std::nullopt;
     auto lock = std::make_unique<files::FileLock>(path, 0, files::Links::Follow);
     if (lock->held()) {
-        nameHolder(path);
+        nameHolder(path, app);
         holds()[path] = std::move(lock);
         return std::nullopt;
     }
@@ -82,6 +117,10 @@ QString inUseText(const QString& driver, const DriverHolder& holder, const QStri
     return text;
 }
 
-QString inUseRemedyText() { return QStringLiteral("End that program's run, or close that program, then try again."); }
+QString inUseRemedyText(const DriverHolder& holder) {
+    for (const FreedBy& freed : kFreedBy)
+        if (holder.app == freed.app) return QString::fromLatin1(freed.remedy);
+    return QString::fromLatin1(kFreedByAWindow);
+}
 
 }  // namespace tarvo::driverlink

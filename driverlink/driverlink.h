@@ -159,8 +159,12 @@ public:
     bool linkRefusedInUse() const { return refusedInUse_; }
     // The first chosen instrument (generator, power meter, field meter) whose driver another program
     // holds now: "the driver "TarvoQ51" of "BENCH Q51" is in use by another program on this computer
-    // (process 4242)"; "" when none.
-    QString chosenInstrumentInUse() const;
+    // (process 4242)", and that program (what frees the driver: inUseRemedyText); none when none.
+    struct InstrumentInUse {
+        QString text;
+        DriverHolder holder;
+    };
+    std::optional<InstrumentInUse> chosenInstrumentInUse() const;
 
     // The driver process the link started last for a group of boxes (nullptr when it started none): a
     // caller whose use of a freshly started driver failed ends it, so none is left behind.

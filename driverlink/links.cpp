@@ -95,7 +95,7 @@ int DriverLink::runLinkPlan(const LinkPlan& plan) {
     const QString driver = trimRight(plan.pathName).trimmed();
     refusedInUse_ = false;
     const bool heldBefore = holdsDriver(driver);
-    if (const std::optional<DriverHolder> other = holdDriver(driver)) {
+    if (const std::optional<DriverHolder> other = holdDriver(driver, app_)) {
         refuseInUse(driver, *other);
         return 0;
     }
@@ -108,7 +108,7 @@ void DriverLink::refuseInUse(const QString& driver, const DriverHolder& holder) 
     refusedInUse_ = true;
     QString text = inUseText(driver, holder);
     text[0] = text[0].toUpper();
-    services().msgBox(text + QStringLiteral(".\r\n") + inUseRemedyText(), vbExclamation, QString());
+    services().msgBox(text + QStringLiteral(".\r\n") + inUseRemedyText(holder), vbExclamation, QString());
 }
 
 int DriverLink::linkPlanSteps(const LinkPlan& plan) {

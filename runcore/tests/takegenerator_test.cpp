@@ -4,11 +4,16 @@
 // mid-run with its drivers left it (a power cut of the PC leaves a powered generator: the simulator holds RF
 // on at 10.824 MHz, AM 30 %, from its start), or switched on by another program while the test information
 // is filled in (the conducted and automotive starts check the generator's device before that dialog, so its
-// driver runs on and is not started again). One row a start, judged on the generator's command log.
+// driver runs on and is not started again), or switched on at the generator's front panel meanwhile, where the
+// driver saw nothing of it: its RF item still reads "OFF", and the start's RF off must reach the generator all
+// the same. One row a start, judged on the generator's command log.
 #include "platform/exchange/client.h"
 #include "tests/runbenches/runbench.h"
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <ostream>
 #include <string>
@@ -20,8 +25,9 @@ using runbenches::App;
 using runbenches::RunKind;
 
 enum class Found {
-    LeftOnByAKilledRun,   // the simulator holds RF on from its start
-    SwitchedOnMeanwhile,  // another program switched RF on while the test information was open
+    LeftOnByAKilledRun,    // the simulator holds RF on from its start
+    SwitchedOnMeanwhile,   // another program switched RF on while the test information was open
+    SwitchedOnAtItsPanel,  // the operator switched RF on at the generator meanwhile, the driver's item "OFF"
 };
 
 struct StartCase {
@@ -41,12 +47,22 @@ const StartCase kStarts[] = {
     {App::Automotive, RunKind::Calibration, Found::LeftOnByAKilledRun},
     {App::Conducted,  RunKind::Test,        Found::SwitchedOnMeanwhile},
     {App::Automotive, RunKind::Test,        Found::SwitchedOnMeanwhile},
+    {App::Conducted,  RunKind::Test,        Found::SwitchedOnAtItsPanel},
+    {App::Automotive, RunKind::Test,        Found::SwitchedOnAtItsPanel},
 };
 // clang-format on
 
+const char* foundName(Found found) {
+    switch (found) {
+        case Found::LeftOnByAKilledRun: return "LeftOnByAKilledRun";
+        case Found::SwitchedOnMeanwhile: return "SwitchedOnMeanwhile";
+        case Found::SwitchedOnAtItsPanel: break;
+    }
+    return "SwitchedOnAtItsPanel";
+}
 std::string caseName(const StartCase& c) {
     return std::string(runbenches::appName(c.app)) + (c.kind == RunKind::Test ? "Test" : "Calibration") +
-           (c.found == Found::LeftOnByAKilledRun ? "LeftOnByAKilledRun" : "SwitchedOnMeanwhile");
+           foundName(c.found);
 }
 void PrintTo(const StartCase& c, std::ostream* os) { *os << caseName(c); }
 
@@ -83,6 +99,23 @@ protected:
         EXPECT_TRUE(rfOnAtGenerator()) << "RF is not on at the generator";
         return commands().size();
     }
+    // RF switched on at the generator's front panel (the bench's simulator, no command on the line): its
+    // driver saw nothing of it, and its RF item still reads "OFF"; the commands from then on.
+    qsizetype switchRfOnAtThePanel() {
+        exchange::Link driver;
+        EXPECT_EQ(driver.open(QStringLiteral("TarvoQ51"), QStringLiteral("FORM1"), 5000), 0) << "no generator driver";
+        QString item;
+        EXPECT_EQ(driver.request(QStringLiteral("TxtRFOffOn"), &item), 0);
+        EXPECT_EQ(item.trimmed(), QStringLiteral("OFF")) << "the driver's RF item does not read off";
+        const qsizetype from = commands().size();
+        EXPECT_TRUE(bench_->testBench().set(QStringLiteral("generator.front-panel-rf"), QStringLiteral("on")));
+        QElapsedTimer waited;
+        waited.start();
+        while (!rfOnAtGenerator() && waited.elapsed() < 10000) QThread::msleep(10);
+        EXPECT_TRUE(rfOnAtGenerator()) << "RF is not on at the generator";
+        EXPECT_EQ(commands().size(), from) << "RF switched at the panel went through the driver";
+        return from;
+    }
 };
 
 TEST_P(StartWithRfOff, RfOffGoesOutBeforeAnythingIsSetAndTheFieldComesOnAfter) {
@@ -90,13 +123,15 @@ TEST_P(StartWithRfOff, RfOffGoesOutBeforeAnythingIsSetAndTheFieldComesOnAfter) {
     qsizetype from = 0;
     if (c.found == Found::SwitchedOnMeanwhile) {
         bench_->whileInformationOpen = [this, &from] { from = switchRfOnElsewhere(); };
+    } else if (c.found == Found::SwitchedOnAtItsPanel) {
+        bench_->whileInformationOpen = [this, &from] { from = switchRfOnAtThePanel(); };
     } else {
         ASSERT_TRUE(rfOnAtGenerator()) << "the simulator did not start with RF on";
     }
     ASSERT_TRUE(bench_->open(c.kind));
     ASSERT_TRUE(bench_->begin(c.kind)) << bench_->messages().join(" | ").toStdString();
     ASSERT_TRUE(bench_->runToPoint(1));
-    if (c.found == Found::SwitchedOnMeanwhile) {
+    if (c.found != Found::LeftOnByAKilledRun) {
         ASSERT_GT(from, 0) << "the test information was never open";
     }
 

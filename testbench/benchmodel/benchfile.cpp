@@ -27,6 +27,7 @@ state = Temp/generator.state
 #         interlock-at-level = N (the N-th level)
 #         interlock-after-query = N (right after the N-th interlock query was answered shut)
 #         refuse = CFR,CLV (answered SERR) | reply-delay-ms = N (every answer N ms late)
+# front-panel-rf = on | off   # RF switched at the generator's front panel, without the driver (a new value)
 # clock = Temp/bench.clock   # the bench's time from a test's clock written there (none: the real clock)
 
 [amplifier]
@@ -365,6 +366,11 @@ const QMap<QString, QMap<QString, Setter>>& sectionSetters() {
               [](BenchConfig& c, const QString& v) { return take(count(v), c.generator.interlockAfterQuery); }},
              {"reply-delay-ms",
               [](BenchConfig& c, const QString& v) { return take(count(v), c.generator.replyDelayMs); }},
+             {"front-panel-rf",
+              [](BenchConfig& c, const QString& v) {
+                  c.generator.frontPanelRf = yesNo(v);
+                  return c.generator.frontPanelRf.has_value();
+              }},
              {"refuse",
               [](BenchConfig& c, const QString& v) {
                   c.generator.refuse.clear();

@@ -86,6 +86,9 @@ struct GeneratorFaults {
     int interlockAfterQuery = -1;
     QSet<QByteArray> refuse;  // keys answered "KEY=SERR*" ("CFR", "CLV", ...)
     int replyDelayMs = -1;    // a slow generator: every answer this late (-1: as the simulator was started)
+    // RF as the instrument's front-panel key switched it, without the driver: a new value switches RF on or
+    // off at the generator (none: the key was never pressed)
+    std::optional<bool> frontPanelRf;
 };
 
 // The quantity a simulated EUT takes in, and its susceptibility curve's unit.

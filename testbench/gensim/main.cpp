@@ -22,7 +22,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
+#include <utility>
 
 using tarvo::gensim::SimGenerator;
 using tarvo::gensim::SimOptions;
@@ -144,7 +146,7 @@ struct WirePace {
 };
 
 // The generator faults of the bench file, read again whenever the file changes, over the options of
-// the command line.
+// the command line; and the front panel's RF key, pressed when the file gives it a new value.
 class BenchFaults {
 public:
     BenchFaults(const QString& path, const SimOptions& base) : path_(path), base_(base) {}
@@ -172,8 +174,12 @@ public:
         options.interlockAfterQuery = f.interlockAfterQuery >= 0 ? f.interlockAfterQuery : base_.interlockAfterQuery;
         options.refuse = base_.refuse + f.refuse;
         delayMs_ = f.replyDelayMs;
+        if (f.frontPanelRf && f.frontPanelRf != panelRf_) pressed_ = f.frontPanelRf;
+        panelRf_ = f.frontPanelRf;
         bench_ = *bench;
     }
+    // The front panel's RF key pressed since the last look: on or off (none: not pressed).
+    std::optional<bool> takeFrontPanelRf() { return std::exchange(pressed_, std::nullopt); }
     // The bench's time, by which the changes are stamped: the file's clock, else CLOCK_MONOTONIC.
     qint64 nowMs() const {
         return path_.isEmpty() ? tarvo::testbench::monotonicMs()
@@ -188,6 +194,7 @@ private:
     QByteArray bytes_;
     bool read_ = false;
     int delayMs_ = -1;
+    std::optional<bool> panelRf_, pressed_;
     tarvo::testbench::BenchConfig bench_;
 };
 
@@ -333,6 +340,15 @@ int main(int argc, char** argv) {
             logFile.note(QStringLiteral("cannot publish the state to ") + statePath);
         published = generator.state().sequence;
     };
+    // RF switched at the front panel (a bench file changed by a test) reaches the state before the next
+    // command, or on an idle line at once
+    auto followFrontPanel = [&] {
+        const std::optional<bool> on = faults.takeFrontPanelRf();
+        if (!on) return;
+        logFile.note(QStringLiteral("front panel: RF ") + (*on ? QStringLiteral("on") : QStringLiteral("off")));
+        generator.switchRfAtFrontPanel(*on);
+    };
+    followFrontPanel();
     publish();
     qsizetype commandsLogged = 0;
     auto lastByte = Clock::now();
@@ -347,6 +363,7 @@ int main(int argc, char** argv) {
                 lastByte = Clock::now();
                 logFile.line("RX", in);
                 faults.refresh(generator.options(), logFile);
+                followFrontPanel();
                 const QByteArray out = generator.feed(in);
                 // The state is published before the answer, so a meter read after it sees the change.
                 if (generator.state().sequence != published) publish();
@@ -364,9 +381,12 @@ int main(int argc, char** argv) {
             }
         }
         if (ready == 0) {
-            // a line idle: a door opened or shut meanwhile cuts RF now, not at the next command
+            // a line idle: a door opened or shut meanwhile cuts RF now, not at the next command, and the front
+            // panel's RF key switches it now
             faults.refresh(generator.options(), logFile);
-            if (generator.followInterlockFault()) publish();
+            followFrontPanel();
+            generator.followInterlockFault();
+            if (generator.state().sequence != published) publish();
         }
         if (generator.uploading() && Clock::now() - lastByte > std::chrono::milliseconds(uploadIdleMs)) {
             logFile.line("UPLOAD", "scan " + QByteArray::number(generator.uploadScan()) + " bytes " +

@@ -75,6 +75,13 @@ bool SimGenerator::followInterlockFault() {
     return true;
 }
 
+bool SimGenerator::switchRfAtFrontPanel(bool on) {
+    if ((on && interlocked()) || state_.rfOn == on) return false;
+    state_.rfOn = on;
+    ++state_.sequence;
+    return true;
+}
+
 QByteArray SimGenerator::answer(const QByteArray& command) {
     const QByteArray body = command.mid(1, command.size() - 2);  // without "#" and "*"
     if (body.startsWith('S') && body.size() >= 4) {

@@ -60,6 +60,9 @@ public:
     // cut at once, as a generator cuts it; shut, RF stays off until it is switched on again. True when
     // the state changed.
     bool followInterlockFault();
+    // RF switched at the instrument's front panel, as its RF key switches it, without a command (the driver
+    // sees nothing of it): on only with the interlock shut. True when the state changed.
+    bool switchRfAtFrontPanel(bool on);
 
 private:
     QByteArray answer(const QByteArray& command);

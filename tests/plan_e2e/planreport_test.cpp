@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -249,10 +251,11 @@ model::TestFacts closedLoopFacts() {
     f.levelling = model::kLevelledInClosedLoop;
     return f;
 }
-model::TestFacts tableFacts(const QString& table, const QString& made) {
+model::TestFacts tableFacts(const QString& table, const QString& made,
+                            const QString& standard = QStringLiteral("IEC 61000-4-6")) {
     model::TestFacts f;
     f.application = QStringLiteral("conducted");
-    f.standard = QStringLiteral("IEC 61000-4-6");
+    f.standard = standard;
     f.method = QStringLiteral("IEC 61000-4-6 conducted test level");
     f.levelling = model::kLevelledFromTables;
     f.calibrationTable = table;
@@ -290,46 +293,62 @@ QString itemStated(const pdfreadback::Page& page, const QString& item, const QSt
 
 // The plan's first page states each step's method and calibration where its steps differ ("step 1: ..."), with
 // each table's date, and once where every step's is the same: a closed loop beside a table in either order, two
-// tables, one table twice. The plan's facts keep the standard and the calibration only where every step's is
-// the same.
+// tables, one table twice; a step the operator skipped states nothing, and each step that ran is named by its own
+// number in the plan. The plan's facts keep the standard and the calibration only where every step's is the same.
 TEST_F(PlanReport, TheFirstPageStatesEachStepsMethodAndCalibrationOrWhatHoldsForEvery) {
     if (!pdfreadback::havePoppler()) GTEST_SKIP() << "pdftotext is not installed";
     const model::TestFacts loop = closedLoopFacts();
     const model::TestFacts table10 = tableFacts(QStringLiteral("tabc_10.FCT"), QStringLiteral("2026-12-01 10:00"));
     const model::TestFacts tableB = tableFacts(QStringLiteral("tabc_B.FCT"), QStringLiteral("2026-12-02 11:30"));
+    const model::TestFacts tableB2 =
+        tableFacts(QStringLiteral("tabc_B.FCT"), QStringLiteral("2026-12-02 11:30"), QStringLiteral("ISO 11452-4"));
     struct Case {
         const char* name;
-        model::TestFacts first, second;
+        std::vector<std::optional<model::TestFacts>> steps;  // none: a step the operator skipped
         const char* method;
         const char* calibration;
     };
     const Case cases[] = {
-        {"a closed loop, then a table", loop, table10,
+        {"a closed loop, then a table",
+         {loop, table10},
          "step 1: (settings: 801-03-84) step 2: (settings: IEC 61000-4-6)",
          "step 1: none (levelled in closed loop) step 2: tabc_10.FCT of 2026-12-01 10:00"},
-        {"a table, then a closed loop", table10, loop,
+        {"a table, then a closed loop",
+         {table10, loop},
          "step 1: (settings: IEC 61000-4-6) step 2: (settings: 801-03-84)",
          "step 1: tabc_10.FCT of 2026-12-01 10:00 step 2: none (levelled in closed loop)"},
-        {"two tables", table10, tableB, "(settings: IEC 61000-4-6)",
+        {"two tables",
+         {table10, tableB},
+         "(settings: IEC 61000-4-6)",
          "step 1: tabc_10.FCT of 2026-12-01 10:00 step 2: tabc_B.FCT of 2026-12-02 11:30"},
-        {"one table twice", table10, table10, "(settings: IEC 61000-4-6)", "tabc_10.FCT of 2026-12-01 10:00"},
+        {"one table twice", {table10, table10}, "(settings: IEC 61000-4-6)", "tabc_10.FCT of 2026-12-01 10:00"},
+        {"step 1 skipped, then two tables by two standards",
+         {std::nullopt, table10, tableB2},
+         "step 2: (settings: IEC 61000-4-6) step 3: (settings: ISO 11452-4)",
+         "step 2: tabc_10.FCT of 2026-12-01 10:00 step 3: tabc_B.FCT of 2026-12-02 11:30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const QString& name : QDir(reports()).entryList(QDir::Files)) QFile::remove(reports() + '/' + name);
-        model::PlanState state = model::freshState(plan);
-        const model::TestFacts* facts[] = {&c.first, &c.second};
+        model::TestPlan p = plan;
+        p.steps.resize(c.steps.size(), plan.steps.back());
+        for (std::size_t i = 0; i < p.steps.size(); ++i) p.steps[i].title = QStringLiteral("step %1").arg(i + 1);
+        model::PlanState state = model::freshState(p);
         for (std::size_t i = 0; i < state.steps.size(); ++i) {
-            model::StepProgress& p = state.steps[i];
-            p.state = StepState::Done;
-            p.verdict = model::StepNotMonitored;
-            p.started = QDateTime::currentDateTime();
-            p.ended = p.started.addSecs(60);
-            p.report = path(QStringLiteral("Reports/Two - %1.txt").arg(plan.steps[i].title));
-            ASSERT_TRUE(files::writeFileWhole(p.report, reportText(QStringList{}).toLatin1()));
-            ASSERT_TRUE(model::writeTestFacts(*facts[i], model::testFactsPath(p.report)));
+            model::StepProgress& progress = state.steps[i];
+            if (!c.steps[i]) {
+                progress.state = StepState::Skipped;
+                continue;
+            }
+            progress.state = StepState::Done;
+            progress.verdict = model::StepNotMonitored;
+            progress.started = QDateTime::currentDateTime();
+            progress.ended = progress.started.addSecs(60);
+            progress.report = path(QStringLiteral("Reports/Two - %1.txt").arg(p.steps[i].title));
+            ASSERT_TRUE(files::writeFileWhole(progress.report, reportText(QStringList{}).toLatin1()));
+            ASSERT_TRUE(model::writeTestFacts(*c.steps[i], model::testFactsPath(progress.report)));
         }
-        const QString pdf = writePlanReport(plan, state);
+        const QString pdf = writePlanReport(p, state);
         ASSERT_FALSE(pdf.isEmpty());
         const std::vector<pdfreadback::Page> pages = pdfreadback::pages(pdf);
         ASSERT_FALSE(pages.empty());
@@ -340,11 +359,14 @@ TEST_F(PlanReport, TheFirstPageStatesEachStepsMethodAndCalibrationOrWhatHoldsFor
 
         const model::TestFactsRead kept = model::readTestFacts(path(QStringLiteral("Reports/Two.facts")));
         ASSERT_TRUE(kept.found && kept.problem.isEmpty()) << kept.problem.toStdString();
+        std::vector<model::TestFacts> ran;
+        for (const std::optional<model::TestFacts>& f : c.steps)
+            if (f) ran.push_back(*f);
         const bool sameCalibration = !QLatin1String(c.calibration).startsWith(QLatin1String("step"));
-        EXPECT_EQ(kept.facts.calibrationTable, sameCalibration ? c.first.calibrationTable : QString());
-        EXPECT_EQ(kept.facts.levelling,
-                  c.first.levelling == c.second.levelling && sameCalibration ? c.first.levelling : QString());
-        EXPECT_EQ(kept.facts.standard, c.first.standard == c.second.standard ? c.first.standard : QString());
+        const bool sameStandard = !QLatin1String(c.method).startsWith(QLatin1String("step"));
+        EXPECT_EQ(kept.facts.calibrationTable, sameCalibration ? ran.front().calibrationTable : QString());
+        EXPECT_EQ(kept.facts.levelling, sameCalibration ? ran.front().levelling : QString());
+        EXPECT_EQ(kept.facts.standard, sameStandard ? ran.front().standard : QString());
     }
 }
 

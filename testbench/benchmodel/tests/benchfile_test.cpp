@@ -109,17 +109,20 @@ TEST(testbench_BenchFile, SettingAValueKeepsEveryOtherLineAndRefusesWhatTheBench
     EXPECT_EQ(content(), "# my bench\n[radiated]\n# where the probe is\nprobe-position = 5\ndistance = 1\n");
     ASSERT_TRUE(setBenchValue(path, QStringLiteral("Radiated.spread"), QStringLiteral("0, 1"), &error));
     ASSERT_TRUE(setBenchValue(path, QStringLiteral("TarvoHx75.silent-after"), QStringLiteral("3"), &error));
+    ASSERT_TRUE(setBenchValue(path, QStringLiteral("generator.front-panel-rf"), QStringLiteral("on"), &error));
     const auto c = readBenchFile(path, &error);
     ASSERT_TRUE(c) << qPrintable(error);
     EXPECT_EQ(c->probePosition, 5);
     EXPECT_EQ(c->spreadDb, (QList<double>{0, 1}));
     EXPECT_DOUBLE_EQ(c->distanceM, 1);
     EXPECT_EQ(c->meter(QStringLiteral("TarvoHx75"))->silentAfter, 3);
+    EXPECT_EQ(c->generator.frontPanelRf, std::optional<bool>(true));
 
     const QString before = content();
     for (const auto& [key, value] : {std::pair{"amplifier.p1db", "abc"},
                                      {"radiated.probe-position", "-2"},
                                      {"noplace", "1"},
+                                     {"generator.front-panel-rf", "pressed"},
                                      {"coupler.forward", "30\n[x]"}}) {
         error.clear();
         EXPECT_FALSE(setBenchValue(path, QString::fromLatin1(key), QString::fromLatin1(value), &error)) << key;

@@ -1,9 +1,11 @@
 // The simulator program's interlock as a generator's: a door opened while the line is idle cuts RF at
 // once (the state the bench's meters read says so before any further command), and a door shut leaves
-// RF off until it is switched on again.
+// RF off until it is switched on again. Its front panel's RF key likewise: a new value of the bench file's
+// key switches RF at once, with no command on the line.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -35,9 +37,10 @@ protected:
 
     QString benchPath() const { return dir_.filePath(QStringLiteral("Bench.ini")); }
     QString statePath() const { return dir_.filePath(QStringLiteral("generator.state")); }
+    // The bench file written whole (a temporary file, then renamed): the simulator never reads it torn.
     bool writeBench(const QByteArray& generatorLines) const {
-        QFile f(benchPath());
-        return f.open(QIODevice::WriteOnly) && f.write("[generator]\n" + generatorLines) >= 0;
+        QSaveFile f(benchPath());
+        return f.open(QIODevice::WriteOnly) && f.write("[generator]\n" + generatorLines) >= 0 && f.commit();
     }
     // Sends a command and waits for its answer (empty when none came).
     QByteArray ask(const QByteArray& command, const QByteArray& answerEnd = "*") {
@@ -95,6 +98,28 @@ TEST_F(GensimDoor, ADoorOpenedOnAnIdleLineCutsRfAtOnceAndAShutOneLeavesItOff) {
     EXPECT_TRUE(stateBecomes("interlock", "0"));
     EXPECT_EQ(stateValue("rf"), QByteArray("0"));
     EXPECT_EQ(ask("#SRFO ON*"), QByteArray("RFO=OK*"));
+    EXPECT_TRUE(stateBecomes("rf", "1"));
+}
+
+TEST_F(GensimDoor, TheFrontPanelsRfKeySwitchesRfOnAnIdleLineAndOnlyANewValuePressesIt) {
+    ASSERT_EQ(ask("#SCFR 80*#SCLV -10.0 dBm*", "CLV=OK*"), QByteArray("CFR=OK*CLV=OK*"));
+    ASSERT_TRUE(stateBecomes("rf", "0"));
+
+    // pressed with nothing on the line: RF is on before any command comes, and its query says so
+    ASSERT_TRUE(writeBench("front-panel-rf = on\n"));
+    EXPECT_TRUE(stateBecomes("rf", "1"));
+    EXPECT_EQ(ask("#?RFO *"), QByteArray("RFO=On*"));
+
+    // switched off by a command, the key's value read again unchanged presses nothing
+    EXPECT_EQ(ask("#SRFO OFF*"), QByteArray("RFO=OK*"));
+    ASSERT_TRUE(writeBench("front-panel-rf = on\n# read again\n"));
+    EXPECT_EQ(ask("#?RFO *"), QByteArray("RFO=Off*"));
+    EXPECT_EQ(stateValue("rf"), QByteArray("0"));
+
+    // a new value presses it: off, then on again
+    ASSERT_TRUE(writeBench("front-panel-rf = off\n"));
+    EXPECT_EQ(ask("#?RFO *"), QByteArray("RFO=Off*"));
+    ASSERT_TRUE(writeBench("front-panel-rf = on\n"));
     EXPECT_TRUE(stateBecomes("rf", "1"));
 }
 

@@ -51,6 +51,27 @@ TEST(testbench_SimGenerator, HoldsItsStateAndCountsTheChanges) {
     EXPECT_FALSE(generator.state().hasSignal());
 }
 
+// RF switched at the front panel is the generator's state without a command: its query answers it, and RF
+// comes on only with the interlock shut.
+TEST(testbench_SimGenerator, RfSwitchedAtTheFrontPanelIsItsStateWithoutACommand) {
+    SimGenerator generator;
+    const auto before = generator.state().sequence;
+    EXPECT_TRUE(generator.switchRfAtFrontPanel(true));
+    EXPECT_TRUE(generator.state().rfOn);
+    EXPECT_EQ(generator.state().sequence, before + 1);
+    EXPECT_FALSE(generator.switchRfAtFrontPanel(true)) << "on already";
+    EXPECT_TRUE(generator.commands().isEmpty());
+    EXPECT_EQ(generator.feed("#?RFO *"), QByteArray("RFO=On*"));
+    EXPECT_TRUE(generator.switchRfAtFrontPanel(false));
+    EXPECT_EQ(generator.feed("#?RFO *"), QByteArray("RFO=Off*"));
+
+    SimOptions door;
+    door.interlock = true;
+    SimGenerator interlocked(door);
+    EXPECT_FALSE(interlocked.switchRfAtFrontPanel(true));
+    EXPECT_FALSE(interlocked.state().rfOn);
+}
+
 TEST(testbench_SimGenerator, InterlockOpensAtTheNthFrequencyAndKeepsRfOff) {
     SimOptions options;
     options.interlockAtStep = 3;
