@@ -430,8 +430,8 @@ QString keepJournal(const QString& journalPath, const QHash<QString, RunResults>
     // a test's journal begins with its report's header: whatever it holds, the test began and its report is closed
     const QString testReport = closeReport ? reportOfJournal(info) : QString();
     if (!recorded && !testReport.isEmpty()) return closeTestStoppedBeforeItsResults(info, testReport, said.range);
-    // the statement of its levelling choices a run begins with alone: a run that measured nothing
-    if (!recorded || (testReport.isEmpty() && results.points().empty() && results.events().size() <= 1)) {
+    // the statements a run begins with alone: a run that measured nothing
+    if (!recorded || (testReport.isEmpty() && !recordedBeyondItsStatements(results))) {
         files::removeFile(journalPath);
         return QStringLiteral("removed %1, the results journal of a run that measured nothing").arg(shown);
     }

@@ -1,6 +1,8 @@
 #include "model/methodrules.h"
 
 #include "model/eutmonitoring.h"
+#include "model/levellingchoices.h"
+#include "model/runsteps.h"
 
 #include <QDir>
 
@@ -54,6 +56,33 @@ QString unwatchedEutReason(BudgetMethod m, const QString& settingsFile) {
                "the %1 test checks the EUT once before RF and never during the test, though EUT "
                "monitoring is set up beside its settings file (%2)")
         .arg(budgetMethodText(m), QDir::toNativeSeparators(monitoringFile));
+}
+
+ModulationRun modulationRunOf(App app, TestMethod method, bool calibration, const QString& settingsFile) {
+    const LevellingChoices choices = readLevellingChoices(levellingChoicesPath(settingsFile)).choices;
+    return {app, method, calibration, choices.carrierLevelling};
+}
+
+namespace {
+
+// The run switches the modulation off for its swept scans and never on again while they last.
+bool sweepsOnTheCarrier(const ModulationRun& run) {
+    return run.app == App::Automotive && run.method == TestMethod::BciClosedLoop && !run.calibration &&
+           !run.carrierLevelling;
+}
+
+}  // namespace
+
+std::vector<int> modulationNotAppliedScans(const TestSettings& s, const ModulationRun& run) {
+    if (!sweepsOnTheCarrier(run)) return {};
+    std::vector<int> scans;
+    const int rows = s.MultiScan ? scanRowsInUse(s) : 0;
+    for (int i = 0; i < rows; ++i) {
+        const auto k = std::size_t(i);
+        if (s.MsModIndex[k] != 0 && !s.MsCWOn[k]) scans.push_back(i + 1);
+    }
+    if (rows == 0 && s.ModIndex != 0 && !s.CWOn) scans.push_back(0);
+    return scans;
 }
 
 }  // namespace tarvo::model

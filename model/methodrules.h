@@ -9,10 +9,13 @@
 //   ISO 11452-5 stripline                   OFF (CW), Int AM 1kHz 80 %, Int Pulse 217Hz 1/8  checked once
 //                                                                                         before RF only
 #include "model/eutmonitoring.h"
+#include "model/testsettings.h"
 #include "model/uncertainty.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace tarvo::model {
 
@@ -41,5 +44,33 @@ inline const QString kEutNotWatchedWarning = QStringLiteral("This test does not 
 // though EUT monitoring is set up beside its settings file (<its monitoring file>)". Empty when the method's
 // run watches it, or when no channel is set in the monitoring beside the settings file.
 QString unwatchedEutReason(BudgetMethod m, const QString& settingsFile);
+
+// ---- the modulation the EUT gets ------------------------------------------------------------------------
+
+// What decides whether a run sends the modulation its settings set: its application and test method, a
+// calibration or a test, and "Level on the carrier" (LevellingChoices::carrierLevelling).
+struct ModulationRun {
+    App app = App::Radiated;
+    TestMethod method = TestMethod::Conducted;
+    bool calibration = false;
+    bool carrierLevelling = false;
+};
+// The run of a test or calibration of `app` by `method`, with the levelling choices kept beside the
+// settings file `settingsFile` (read as the run reads them at its start).
+ModulationRun modulationRunOf(App app, TestMethod method, bool calibration, const QString& settingsFile);
+// The scans of a test whose set modulation the EUT never gets, numbered as unmodulatedScans numbers them
+// (0 its one sweep, else its multi-scan rows from 1). The automotive closed loop on the current probe (a test,
+// not a calibration) switches the modulation off before each swept scan and levels and dwells on the
+// unmodulated carrier to its end, so every swept scan with a modulation set (index not 0) is one of them;
+// with "Level on the carrier" it sends the modulation whole for each dwell, and none is. A CW hold comes on
+// with the modulation set and keeps it while it levels and dwells; a scan set OFF gets what is set; every
+// other run sends each scan's modulation. Empty: every scan gets its own.
+std::vector<int> modulationNotAppliedScans(const TestSettings& s, const ModulationRun& run);
+// The START of a test with such scans asks whether to go on; its text begins with this, and the report, the
+// facts and the results state each modulation not applied with kModulationNotApplied after it.
+inline const QString kCarrierOnlyWarning =
+    QStringLiteral("Warning, this closed loop levels and dwells on the unmodulated carrier");
+inline const QString kLevelledOnTheCarrier = QStringLiteral("levelled and dwelt on the unmodulated carrier");
+inline const QString kModulationNotApplied = QStringLiteral("not applied: ") + kLevelledOnTheCarrier;
 
 }  // namespace tarvo::model

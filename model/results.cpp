@@ -1,5 +1,6 @@
 #include "model/results.h"
 
+#include "model/levellingchoices.h"
 #include "model/modelmessages.h"
 #include "model/runtimes.h"
 #include "platform/files/programfolder.h"
@@ -298,6 +299,15 @@ std::vector<RunResults::Entry> RunResults::byTime() const {
     entries.reserve(keyed.size());
     for (const Keyed& k : keyed) entries.push_back(k.entry);
     return entries;
+}
+
+bool recordedBeyondItsStatements(const RunResults& results) {
+    if (!results.points().empty()) return true;
+    const std::vector<ResultEvent>& events = results.events();
+    const auto recorded = std::find_if(events.begin(), events.end(), [](const ResultEvent& e) {
+        return e.kind != kLevellingEvent && e.kind != kModulationEvent;
+    });
+    return recorded != events.end();
 }
 
 RunResults& theResults() {

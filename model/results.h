@@ -64,6 +64,11 @@ inline const QString kThresholdScaled = QStringLiteral("Threshold scaled from th
 // before it alone): which file, and why.
 inline const QString kNotWrittenEvent = QStringLiteral("Not written");
 
+// The statements a run's results begin with, before anything the run records: the levelling choices it runs
+// with (kLevellingEvent, model/levellingchoices.h), then for a test whose scans never get the modulation set
+// the modulation they get (this one, model::modulationNotAppliedEventText).
+inline const QString kModulationEvent = QStringLiteral("Modulation");
+
 // The EUT's behaviour at a point, when the run watched it.
 // (Every member has its initializer, so a row written with some of them leaves the rest empty.)
 struct EutResult {
@@ -179,6 +184,9 @@ private:
     std::vector<int> pointSeq_, eventSeq_;  // the order of adding, for ties in time
     int seq_ = 0;
 };
+
+// The run recorded a point, or an event beyond the statements its results begin with (kModulationEvent).
+bool recordedBeyondItsStatements(const RunResults& results);
 
 // The results of the run in progress, or of the last run (one test window is open at a time).
 RunResults& theResults();

@@ -9,13 +9,6 @@
 
 namespace tarvo::model {
 
-namespace {
-
-// The run recorded a point or an event beyond the statement of its levelling choices its results begin with.
-bool recordedAnything(const RunResults& results) { return !results.points().empty() || results.events().size() > 1; }
-
-}  // namespace
-
 void RunJournal::reset(const QString& path, const std::vector<TestSpan>& spans) {
     file_.close();
     rows_ = {};
@@ -75,7 +68,7 @@ void RunJournal::follow(const QString& path, const std::vector<TestSpan>& spans)
 
 void RunJournal::writeNewEntries() {
     const RunResults& r = theResults();
-    if (!following_ || (!file_.isOpen() && !recordedAnything(r)) || !open()) return;
+    if (!following_ || (!file_.isOpen() && !recordedBeyondItsStatements(r)) || !open()) return;
     QByteArray bytes = range_;
     // (a row written ahead stands after the point last written: that point is amended no more)
     if (!ahead_ && last_ && points_ > 0 && points_ <= r.points().size() && r.points()[points_ - 1] != *last_) {

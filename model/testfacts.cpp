@@ -11,6 +11,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 namespace tarvo::model {
 
 namespace {
@@ -47,6 +49,7 @@ const FactKey kKeys[] = {
     {"Standard", &TestFacts::standard, Kind::Text},
     {"Method", &TestFacts::method, Kind::Text},
     {"Modulation", &TestFacts::modulation, Kind::Lines},
+    {"ModulationNotApplied", &TestFacts::modulationNotApplied, Kind::Lines},
     {"CalibrationTable", &TestFacts::calibrationTable, Kind::Text},
     {"CalibrationMade", &TestFacts::calibrationMade, Kind::Text},
     // the table file's time: the only date the facts of a test kept before the record of calibrations
@@ -87,24 +90,58 @@ std::vector<KeyRule<TestFacts>> rules() {
     return r;
 }
 
-// A modulation as the facts name it: its name, and its depth for an amplitude or an external modulation.
-QString modulationText(qint16 index, float depth, const std::array<QString, 13>& names) {
-    if (index <= 0 || index >= qint16(names.size())) return names[0];
-    const bool withDepth = index <= 4 || index == 12;
-    return withDepth ? QStringLiteral("%1 %2 %").arg(names[std::size_t(index)], resultNumber(depth))
-                     : names[std::size_t(index)];
+// Each scan a test runs (0 its one sweep, else its multi-scan rows from 1) with its modulation, in order.
+struct ScanModulation {
+    int scan;
+    qint16 index;
+    float depth;
+};
+std::vector<ScanModulation> scanModulations(const TestSettings& s) {
+    std::vector<ScanModulation> scans;
+    const int rows = s.MultiScan ? scanRowsInUse(s) : 0;
+    for (int i = 0; i < rows; ++i) scans.push_back({i + 1, s.MsModIndex[std::size_t(i)], s.MsDepth[std::size_t(i)]});
+    if (rows == 0) scans.push_back({0, s.ModIndex, s.Depth});
+    return scans;
+}
+
+bool among(const std::vector<int>& scans, int scan) {
+    return std::find(scans.begin(), scans.end(), scan) != scans.end();
 }
 
 }  // namespace
 
-QString modulationsOfTest(const TestSettings& s, const std::array<QString, 13>& names) {
+bool modulationHasDepth(qint16 index) { return (index > 0 && index <= 4) || index == 12; }
+
+QString modulationText(qint16 index, float depth, const std::array<QString, 13>& names) {
+    if (index <= 0 || index >= qint16(names.size())) return names[0];
+    return modulationHasDepth(index) ? QStringLiteral("%1 %2 %").arg(names[std::size_t(index)], resultNumber(depth))
+                                     : names[std::size_t(index)];
+}
+
+QString modulationsOfTest(const TestSettings& s, const std::array<QString, 13>& names,
+                          const std::vector<int>& notApplied) {
     QStringList modulations;
-    const int rows = s.MultiScan ? scanRowsInUse(s) : 0;
-    for (int i = 0; i < rows; ++i)
-        modulations << modulationText(s.MsModIndex[std::size_t(i)], s.MsDepth[std::size_t(i)], names);
-    if (rows == 0) modulations << modulationText(s.ModIndex, s.Depth, names);
+    for (const ScanModulation& m : scanModulations(s))
+        modulations << (among(notApplied, m.scan) ? names[0] : modulationText(m.index, m.depth, names));
     modulations.removeDuplicates();
     return modulations.join(QLatin1Char('\n'));
+}
+
+QString modulationsNotApplied(const TestSettings& s, const std::vector<int>& notApplied,
+                              const std::array<QString, 13>& names) {
+    QStringList modulations;
+    for (const ScanModulation& m : scanModulations(s))
+        if (among(notApplied, m.scan)) modulations << modulationText(m.index, m.depth, names);
+    modulations.removeDuplicates();
+    return modulations.join(QLatin1Char('\n'));
+}
+
+QString modulationNotAppliedEventText(const TestSettings& s, const std::vector<int>& notApplied,
+                                      const std::array<QString, 13>& names) {
+    const QString set = modulationsNotApplied(s, notApplied, names);
+    if (set.isEmpty()) return {};
+    return QStringLiteral("%1 (CW) in %2; %3 set, %4")
+        .arg(names[0], scansText(notApplied), textLines(set).join(QStringLiteral(", ")), kModulationNotApplied);
 }
 
 QString modulationDeviation(const TestFacts& f) {
@@ -117,6 +154,19 @@ QString modulationDeviation(const TestFacts& f) {
     if (others.isEmpty()) return {};
     return QStringLiteral("Modulation %1 instead of %2")
         .arg(others.join(QStringLiteral(", ")), prescribed.join(QStringLiteral(" or ")));
+}
+
+QString modulationNotAppliedDeviation(const TestFacts& f) {
+    const QStringList set = textLines(f.modulationNotApplied);
+    if (set.isEmpty()) return {};
+    return QStringLiteral("Modulation %1 set, %2 (CW)").arg(set.join(QStringLiteral(", ")), kModulationNotApplied);
+}
+
+QStringList modulationDeviations(const TestFacts& f) {
+    QStringList deviations;
+    for (const QString& d : {modulationDeviation(f), modulationNotAppliedDeviation(f)})
+        if (!d.isEmpty()) deviations << d;
+    return deviations;
 }
 
 namespace {

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace tarvo::model {
 
@@ -48,6 +49,8 @@ struct TestFacts {
                                     // report states (model::budgetMethodText); empty: not recorded
     QString modulation;             // lines: the modulations the test ran with (modulationsOfTest); empty:
                                     // not recorded
+    QString modulationNotApplied;   // lines: the modulations set for its scans that the EUT never got
+                                    // (modulationsNotApplied); empty: none (or facts of before)
     QString calibrationTable;       // the level table the test replays ("CAL4.FAC"), empty: none
     QString calibrationMade;        // when the calibration that made it was made, yyyy-MM-dd HH:mm; empty:
                                     // not recorded (model/calhistory.h)
@@ -84,15 +87,35 @@ QByteArray testFactsBytes(const TestFacts& f);
 // Written whole, never through a symbolic link.
 bool writeTestFacts(const TestFacts& f, const QString& path, files::FileError* err = nullptr);
 
+// A modulation as the facts name it: its name, with its depth where it has one ("Int AM 1kHz 80 %", "OFF",
+// "Int Pulse 217Hz 1/8"). `names`: the names by modulation index.
+QString modulationText(qint16 index, float depth, const std::array<QString, 13>& names);
+// A modulation with a depth: an amplitude or an external modulation.
+bool modulationHasDepth(qint16 index);
 // The modulations a test of these settings runs with, as its facts keep them, one line each in the order
-// it runs them: the modulation's name, with its depth where it has one ("Int AM 1kHz 80 %", "OFF", "Int
-// Pulse 217Hz 1/8"); a multi-scan test's rows' own, each once. `names`: the names by modulation index.
-QString modulationsOfTest(const TestSettings& s, const std::array<QString, 13>& names);
+// it runs them (modulationText); a multi-scan test's rows' own, each once. The scans `notApplied`
+// (model::modulationNotAppliedScans) run with none: "OFF".
+QString modulationsOfTest(const TestSettings& s, const std::array<QString, 13>& names,
+                          const std::vector<int>& notApplied = {});
+// The modulations set for the scans `notApplied` (numbered as model::unmodulatedScans numbers them), each
+// once in the order the scans run, as the facts keep them: one line each; empty for none.
+QString modulationsNotApplied(const TestSettings& s, const std::vector<int>& notApplied,
+                              const std::array<QString, 13>& names);
 // What a test whose facts these are did otherwise than its method's modulation ("Modulation OFF instead of
 // Int AM 1kHz 80 %"): IEC 61000-4-3 and IEC 61000-4-6 test with an 80 % AM at 1 kHz, ISO 11452-4 and
 // ISO 11452-5 unmodulated (CW), with an 80 % AM at 1 kHz or with the pulse of 577 us in 4600 us ("Int Pulse
 // 217Hz 1/8"). Empty when it ran with its method's, or when the facts record no modulation or no method.
 QString modulationDeviation(const TestFacts& f);
+// The modulation set and not applied that the facts keep, as a deviation from the method: "Modulation Int AM
+// 1kHz 80 % set, not applied: levelled and dwelt on the unmodulated carrier (CW)". Empty: none kept.
+QString modulationNotAppliedDeviation(const TestFacts& f);
+// Both, in that order, each when there is one.
+QStringList modulationDeviations(const TestFacts& f);
+// The text of the results' event of a test whose scans `notApplied` never got their set modulation (its kind
+// model::kModulationEvent): "OFF (CW) in its sweep; Int AM 1kHz 80 % set, not applied: levelled and dwelt on
+// the unmodulated carrier". Empty for none.
+QString modulationNotAppliedEventText(const TestSettings& s, const std::vector<int>& notApplied,
+                                      const std::array<QString, 13>& names);
 
 // How a test was levelled, as its facts keep it: its levels taken from level tables, or each point levelled
 // in closed loop on the field (the radiated test of the older procedure, its settings' StandardMode 0).

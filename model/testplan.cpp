@@ -377,9 +377,11 @@ std::optional<StepTest> planStepTest(const PlanStep& step) {
     // the automotive window takes the stripline by its display's method option, else the method of its preset
     // option (the conducted window's standard is its method option alone)
     const bool stripline = step.app == App::Automotive && d.autoOption() == AutoMethodOption::Stripline;
-    test.method =
-        budgetMethodOf(step.app, stripline ? TestMethod::Stripline : TestMethod(d.PresetOption), d.MethodOption);
+    const TestMethod method = stripline ? TestMethod::Stripline : TestMethod(d.PresetOption);
+    test.method = budgetMethodOf(step.app, method, d.MethodOption);
     test.unmodulated = unmodulatedScans(s);
+    test.modulationNotApplied =
+        modulationNotAppliedScans(s, modulationRunOf(step.app, method, false, test.settingsFile));
     test.cwHeld = cwHeldUntilOperatorEnds(s);
     return test;
 }
@@ -387,6 +389,11 @@ std::optional<StepTest> planStepTest(const PlanStep& step) {
 bool planStepUnmodulatedAsItsMethodAllows(const PlanStep& step) {
     const std::optional<StepTest> test = planStepTest(step);
     return test && !test->unmodulated.empty() && methodTestsUnmodulated(test->method);
+}
+
+bool planStepOnCarrierAsItsMethodAllows(const PlanStep& step) {
+    const std::optional<StepTest> test = planStepTest(step);
+    return test && !test->modulationNotApplied.empty() && methodTestsUnmodulated(test->method);
 }
 
 std::optional<QString> planUnattendedProblem(const PlanStep& step) {

@@ -100,12 +100,14 @@ std::optional<QString> planStepProblem(const PlanStep& step);
 // at fault; none when every step can.
 std::optional<QString> planRunProblem(const PlanRead& read);
 // What a step's test follows, from its settings file and the display file that names (as the window takes
-// them at its File > Open): its method (model/methodrules.h says what the method takes) and the scans it
-// runs with the modulation off (unmodulatedScans). None when the settings file cannot be read (the step
-// then fails at its File > Open, told by the window's box).
+// them at its File > Open): its method (model/methodrules.h says what the method takes), the scans it
+// runs with the modulation off (unmodulatedScans) and those whose set modulation its run never sends
+// (modulationNotAppliedScans, by the levelling choices beside its settings file). None when the settings
+// file cannot be read (the step then fails at its File > Open, told by the window's box).
 struct StepTest {
     BudgetMethod method = BudgetMethod::Radiated;
     std::vector<int> unmodulated;
+    std::vector<int> modulationNotApplied;
     std::optional<float> cwHeld;  // the CW frequency its test holds until an operator ends it (a single scan in CW)
     QString settingsFile;         // absolute
 };
@@ -113,6 +115,11 @@ std::optional<StepTest> planStepTest(const PlanStep& step);
 // The step's test runs a scan unmodulated and its method tests unmodulated (CW, ISO 11452-4 and -5): the plan
 // takes it as the method allows, and answers the START's modulation question for it.
 bool planStepUnmodulatedAsItsMethodAllows(const PlanStep& step);
+// The step's test levels and dwells scans on the unmodulated carrier although a modulation is set for them (the
+// automotive closed loop on the current probe), and its method tests unmodulated (CW, ISO 11452-4): the plan
+// takes it as the method allows, and answers the START's question of the modulation not applied for it. (So an
+// unattended plan never waits there: the closed loop is bulk current injection, which tests CW.)
+bool planStepOnCarrierAsItsMethodAllows(const PlanStep& step);
 // Why the step would wait for an operator who is not there: at its START, a scan that would run unmodulated
 // where its method tests modulated only (the modulation's question), or EUT monitoring set up for a method
 // whose run does not watch the EUT (the EUT's question); in its run, a single scan in CW, held until an operator

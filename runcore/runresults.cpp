@@ -4,11 +4,13 @@
 #include "charts/eutmarks.h"
 #include "driverlink/replies.h"
 #include "model/filestowrite.h"
+#include "model/methodrules.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "model/reportruns.h"
 #include "model/runjournal.h"
 #include "model/runtimes.h"
+#include "model/testfacts.h"
 #include "model/textfiles.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
@@ -46,12 +48,6 @@ void beginProgress(RunContext& ctx, PassKind kind, std::vector<ProgressPass> pas
     showRunProgress(ctx);
 }
 
-// The run recorded a point or an event beyond the statement of its levelling choices its results begin
-// with.
-bool recordedAnything(const model::RunResults& results) {
-    return !results.points().empty() || results.events().size() > 1;
-}
-
 // The parts of a run's range its passes take: the multi-scan rows, or its sweep once for each pass (a
 // second sweep); a calibration's sweep at each of its positions.
 std::vector<model::TestSpan> testSpansOf(const RunContext& ctx, PassKind kind, int passes) {
@@ -73,6 +69,17 @@ QString journalPathOf(const RunContext& ctx) {
         model::reportPathOf(QStringLiteral("Calibration ") + ctx.settings().TableName.value().trimmed()));
 }
 
+// A test whose scans never get their set modulation begins its results saying what they get instead.
+void addModulationNotApplied(const RunContext& ctx) {
+    const model::ModulationRun run{ctx.app(), ctx.store().testMethod(), !ctx.testReportOpen,
+                                   ctx.choices().carrierLevelling};
+    const QString text = model::modulationNotAppliedEventText(
+        ctx.settings(), model::modulationNotAppliedScans(ctx.settings(), run), modulationNameList());
+    if (!text.isEmpty())
+        model::theResults().addEvent(
+            {.at = {}, .kind = model::kModulationEvent, .freq = {}, .level = {}, .text = text});
+}
+
 }  // namespace
 
 void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes) {
@@ -91,6 +98,7 @@ void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> pass
                                   .freq = {},
                                   .level = {},
                                   .text = model::levellingStatementLine(ctx.choices(), !ctx.testReportOpen)});
+    addModulationNotApplied(ctx);
     model::runJournal().follow(journalPathOf(ctx), ctx.testSpans);
     beginProgress(ctx, kind, std::move(passes), model::runTimes().startMs());
 }
@@ -220,9 +228,9 @@ QString keptWhenResultsNotWritten(const QString& journalPath) {
 // for the same one).
 QString writeResultsBeside(const QString& path, bool reportWritten, QStringList& lost) {
     const model::RunResults& results = model::theResults();
-    if (path.isEmpty() || !results.begun() || !recordedAnything(results)) {
-        model::runJournal().end(!results.begun() ||
-                                !recordedAnything(results));  // nothing to keep, or kept by the journal alone
+    const bool recorded = results.begun() && model::recordedBeyondItsStatements(results);
+    if (path.isEmpty() || !recorded) {
+        model::runJournal().end(!recorded);  // nothing to keep, or kept by the journal alone
         return {};
     }
     files::FileError err;

@@ -427,6 +427,14 @@ QString levellingOf(model::App app, const model::TestSettings& s) {
                                                               : model::kLevelledFromTables;
 }
 
+// The scans of a test of these settings whose set modulation its run never sends (model::modulationNotAppliedScans),
+// by the levelling choices the run reads at its start from the file beside the settings file in use.
+std::vector<int> modulationNotAppliedOf(model::App app, const model::TestSettings& s) {
+    const GlobalStore& g = store();
+    return model::modulationNotAppliedScans(
+        s, model::modulationRunOf(app, g.testMethod(), isSet(g.MakingTable), settingsFileInUse(app)));
+}
+
 }  // namespace
 
 QString InfoDialog::reportPathOf(const QString& title) { return model::reportPathOf(title); }
@@ -454,7 +462,9 @@ model::TestFacts InfoDialog::facts() const {
     f.standard = standard.remove(QChar(0)).trimmed();
     const model::BudgetMethod method = windowBudgetMethod(app_);
     f.method = model::budgetMethodText(method);
-    f.modulation = model::modulationsOfTest(settings_, modulationNameList());
+    const std::vector<int> notApplied = modulationNotAppliedOf(app_, settings_);
+    f.modulation = model::modulationsOfTest(settings_, modulationNameList(), notApplied);
+    f.modulationNotApplied = model::modulationsNotApplied(settings_, notApplied, modulationNameList());
     // the monitoring the run reads at its start, from the file beside the settings file in use
     model::setEutMonitoring(f, model::monitoringOfTest(method, settingsFileInUse(app_)));
     f.levelling = levellingOf(app_, settings_);
@@ -491,6 +501,7 @@ ReportContext InfoDialog::context() const {
     // the choices the run reads at its start, from the same file beside the settings file in use
     c.levelling = model::levellingStatement(
         model::readLevellingChoices(model::levellingChoicesPath(settingsFileInUse(app_))).choices, false);
+    c.modulationNotApplied = modulationNotAppliedOf(app_, settings_);
     c.eutNotWatched = model::unwatchedEutReason(windowBudgetMethod(app_), settingsFileInUse(app_));
     return c;
 }

@@ -1,12 +1,15 @@
 #include "shell/reportheader.h"
 
 #include "model/displaysetting.h"
+#include "model/methodrules.h"
 #include "model/runsteps.h"
 #include "model/testending.h"
 #include "model/testfacts.h"
 #include "platform/files/vbnum.h"
 
 #include <QLocale>
+
+#include <algorithm>
 
 namespace tarvo::shell {
 
@@ -77,6 +80,28 @@ QString modulationName(const ReportContext& c, int index) {
 
 bool validModulation(const ReportContext& c, int index) { return index >= 0 && index < int(c.modulationNames.size()); }
 
+// The modulation lines of a scan (`scan` as ReportContext::modulationNotApplied numbers it): its type and
+// depth; for a scan whose set modulation is not applied the "OFF" it gets, and the one set said not applied
+// (why on a line of its own under it, so that each line stays within the PDF's width).
+QString modulationLines(const ReportContext& c, int scan, int index, float depth, int tabs) {
+    const bool notApplied =
+        std::find(c.modulationNotApplied.begin(), c.modulationNotApplied.end(), scan) != c.modulationNotApplied.end();
+    if (notApplied) {
+        QString set = modulationName(c, index);
+        if (model::modulationHasDepth(qint16(index)))
+            set += QStringLiteral(" ") + numberText(depth) + QStringLiteral(" %");
+        const QString indent = TAB.repeated(tabs);
+        return labelLine(QStringLiteral("Modulation type:"), modulationName(c, 0), tabs) + indent +
+               L(QStringLiteral("Modulation set:"), 23) + set + QStringLiteral(", not applied:") + CRLF + indent +
+               L(QString(), 23) + model::kLevelledOnTheCarrier + CRLF;
+    }
+    QString out;
+    if (validModulation(c, index)) out += labelLine(QStringLiteral("Modulation type:"), modulationName(c, index), tabs);
+    if (index != 0)
+        out += labelLine(QStringLiteral("Modulation depth:"), numberText(depth) + QStringLiteral(" %"), tabs);
+    return out;
+}
+
 QString unitOf(const ReportContext& c) {
     return c.app == model::App::Conducted ? QStringLiteral(" V") : QStringLiteral(" V/m");
 }
@@ -136,10 +161,7 @@ QString multiScanRow(const ReportContext& c, int i) {
         else
             out +=
                 labelLine(QStringLiteral("Step Frequency:"), numberText(s.MsStepFreq[r]) + QStringLiteral(" MHz"), 2);
-        const int mod = s.MsModIndex[r];
-        if (validModulation(c, mod)) out += labelLine(QStringLiteral("Modulation type:"), modulationName(c, mod), 2);
-        if (mod != 0)
-            out += labelLine(QStringLiteral("Modulation depth:"), numberText(s.MsDepth[r]) + QStringLiteral(" %"), 2);
+        out += modulationLines(c, i + 1, s.MsModIndex[r], s.MsDepth[r], 2);
         out += peakLine(s);
         out +=
             TAB + TAB + L(QStringLiteral("Limit:"), 23) + R(numberText(s.MsTestLevel[r]), 15) + unitOf(c) + CRLF + CRLF;
@@ -196,10 +218,7 @@ QString singleScan(const ReportContext& c, const ReportEntries& e) {
     QString out = labelLine(QStringLiteral("Start Frequency:"), numberText(s.StartFreq) + QStringLiteral(" MHz"));
     out += labelLine(QStringLiteral("Stop Frequency:"), numberText(s.StopFreq) + QStringLiteral(" MHz"));
     out += singleScanStep(c);
-    if (validModulation(c, s.ModIndex))
-        out += labelLine(QStringLiteral("Modulation type:"), modulationName(c, s.ModIndex));
-    if (s.ModIndex != 0)
-        out += labelLine(QStringLiteral("Modulation depth:"), numberText(s.Depth) + QStringLiteral(" %"));
+    out += modulationLines(c, 0, s.ModIndex, s.Depth, 1);
     out += peakLine(s);
     if (c.app == model::App::Automotive && (c.testMethod == 2 || c.testMethod == 3)) {
         out += limitTable(c);

@@ -57,6 +57,9 @@ struct ReportContext {
     // The levelling choices the test runs with, as a report states them (model::levellingStatement), a
     // settings line each; none: no line.
     std::vector<std::pair<QString, QString>> levelling;
+    // The scans whose set modulation the run never sends (model::modulationNotAppliedScans: 0 the single scan,
+    // else the multi-scan rows from 1): each states the modulation "OFF" it gets and the one set as not applied.
+    std::vector<int> modulationNotApplied;
     // Why the test does not watch the EUT its monitoring is set up for (model::unwatchedEutReason: the
     // stripline); the header then states it not monitored. Empty: no line.
     QString eutNotWatched;

@@ -64,10 +64,12 @@ QString joined(const QStringList& texts) {
 }
 
 // What the test did otherwise than its method says: as typed, then the run's own, then a modulation other
-// than its method's; "none" when nothing.
+// than its method's and a modulation set and not applied (each once: a plan's runs name its steps' own);
+// "none" when nothing.
 QString deviationsText(const model::TestFacts& f, const QStringList& runDeviations) {
     QStringList all = runDeviations;
-    if (const QString modulation = model::modulationDeviation(f); !modulation.isEmpty()) all.append(modulation);
+    for (const QString& modulation : model::modulationDeviations(f))
+        if (!all.contains(modulation)) all.append(modulation);
     if (!f.deviations.trimmed().isEmpty()) all.prepend(oneLine(f.deviations));
     return all.isEmpty() ? QStringLiteral("none") : all.join(QStringLiteral("; "));
 }

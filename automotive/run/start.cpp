@@ -51,7 +51,7 @@ void RunStart::cmdExecClick() {
 }
 
 // The checks a START makes before the test-information dialog: the limit, the step unit, the current
-// probe of a closed loop, the modulation, an EUT its method does not watch. False when one refuses the start.
+// probe of a closed loop, the modulation (off, or set and not applied), an EUT its method does not watch. False when one refuses the start.
 bool RunStart::checksBeforeStart(model::TestMethod method) {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
@@ -87,6 +87,11 @@ bool RunStart::checksBeforeStart(model::TestMethod method) {
     if (method == model::TestMethod::Bci || method == model::TestMethod::Stripline ||
         (method == model::TestMethod::BciClosedLoop && !calibrating)) {
         if (!runcore::unmodulatedTestGoesOn(s, DefaultMsgTitle)) {
+            g.CurrentProbeRun = kFalse;
+            return false;
+        }
+        // a closed loop that levels and dwells on the carrier says the EUT gets no modulation
+        if (!runcore::carrierOnlyTestGoesOn(ctx_, method, calibrating)) {
             g.CurrentProbeRun = kFalse;
             return false;
         }

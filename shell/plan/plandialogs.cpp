@@ -119,7 +119,9 @@ int PlanDialogs::MsgBox(const QString& text, int style, const QString& title) {
         if (text.contains(kNoTable) && !start_.table.isEmpty()) return vbOK;
         if (text.contains(kUseTableSettings)) return vbNo;  // the step's settings stand
         if (text.contains(kOldReport)) return vbYes;        // a step run again starts its report anew
-        if (text.contains(model::kModulationOffWarning) && start_.unmodulatedAccepted) {
+        const bool cwAsItsMethodAllows = (text.contains(model::kModulationOffWarning) && start_.unmodulatedAccepted) ||
+                                         (text.contains(model::kCarrierOnlyWarning) && start_.onCarrierAccepted);
+        if (cwAsItsMethodAllows) {
             if (tell_)
                 toStderr(QStringLiteral("Tarvo Fendra plan: box \"%1\" answered Yes: the step's method tests "
                                         "unmodulated (CW)")

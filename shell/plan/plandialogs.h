@@ -2,8 +2,8 @@
 // The boxes and file dialogs while a plan runs, between the windows and the dialog service that was in
 // use (the desktop's, or a test's): while a step starts, the questions the START asks are answered as
 // the step says (its settings file chosen in File > Open, its level table chosen or kept, the test
-// information's old report started anew, the table's own settings not taken over, the modulation's question
-// of a step that runs unmodulated as its method allows, told on the standard error), and a window closed
+// information's old report started anew, the table's own settings not taken over, the modulation's questions
+// of a step that runs unmodulated, or on the carrier, as its method allows, told on the standard error), and a window closed
 // for the next application's exits; every other box goes to the operator. Unattended, no operator is
 // there: each other box is answered as a stop answers it (OK, Cancel, No, Abort) and told on the
 // standard error.
@@ -29,6 +29,10 @@ public:
         // the step runs unmodulated as its method allows (model::planStepUnmodulatedAsItsMethodAllows): the
         // START's modulation question is answered Yes
         bool unmodulatedAccepted = false;
+        // the step levels and dwells on the unmodulated carrier as its method allows
+        // (model::planStepOnCarrierAsItsMethodAllows): the START's question of the modulation not applied is
+        // answered Yes
+        bool onCarrierAccepted = false;
     };
     void beginStart(const StepStart& start);
     void endStart();

@@ -288,12 +288,15 @@ QByteArray planPdfBytes(const model::TestPlan& plan, const model::PlanState& sta
     }
     const std::vector<ReportBlock> closing = planClosingBlocks(lab, plan, state, stepSections);
     std::vector<PdfReport> sections;
-    QStringList deviations;  // the steps' own, each once
+    QStringList deviations;  // the steps' own, each once: their runs', and their modulations' their facts keep
     for (StepSection& s : stepSections) {
         for (const QString& d : runDeviationsOf(s.report))
             if (!deviations.contains(d)) deviations << d;
         sections.push_back(std::move(s.report));
     }
+    for (const StepFacts& step : lab.steps)
+        for (const QString& d : model::modulationDeviations(step.facts))
+            if (!deviations.contains(d)) deviations << d;
     return pdfBookBytes(
         plan.title, lab.reportNumber, [&](pdf::Pages& pages) { drawCover(pages, plan, state, lab, deviations); },
         sections,

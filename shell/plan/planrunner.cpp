@@ -402,8 +402,9 @@ bool PlanRunner::startRun(const model::PlanStep& step, QString& why) {
         return false;
     }
     const QString settings = model::planFilePath(step.settings);
-    dialogs_->beginStart(
-        {files::resolveNoCase(settings), step.table, step.app, model::planStepUnmodulatedAsItsMethodAllows(step)});
+    dialogs_->beginStart({files::resolveNoCase(settings), step.table, step.app,
+                          model::planStepUnmodulatedAsItsMethodAllows(step),
+                          model::planStepOnCarrierAsItsMethodAllows(step)});
     const StepWindow& names = stepWindowOf(step.app);
     forms::Control* open = window->findOptional(QLatin1String(names.openMenu), names.openIndex);
     if (open) open->fire(Event::Click);

@@ -14,6 +14,7 @@
 #include "automotive/window/autodialogs.h"
 #include "dialogs/limiteditor.h"
 #include "model/conversions.h"
+#include "model/methodrules.h"
 #include "testbench/benchmodel/benchfile.h"
 
 namespace tarvo::realbench {
@@ -254,6 +255,9 @@ TEST_F(LabAutomotiveWalkthrough, AddTheInjectionProbeTheCurrentProbeAndTheLimitC
     ASSERT_TRUE(clickTab(*window, QStringLiteral("Measure")));
     readme.says(QStringLiteral("\"Selected Calibration Table is \"tab_LAB50\", would you like to change it?\": No"));
     boxes.answer(QStringLiteral("Selected Calibration Table is \"tab_LAB50\", would you like to change it?"), vbNo);
+    // the closed loop levels and dwells on the unmodulated carrier ("Level on the carrier" not chosen): its START
+    // says the AM set is not applied and asks whether to go on
+    boxes.answer(model::kCarrierOnlyWarning, vbYes);
     readme.says(QStringLiteral("type the title LABBCI1"));
     readme.says(
         QStringLiteral("(four times the calibration's forward power at first: the limit editor's \"Power "
@@ -266,6 +270,7 @@ TEST_F(LabAutomotiveWalkthrough, AddTheInjectionProbeTheCurrentProbeAndTheLimitC
     EXPECT_EQ(store().TestMethod, 3) << "the closed loop on the current probe";
     ASSERT_TRUE(runToEnd()) << boxes.all().toStdString();
     EXPECT_EQ(boxes.shown(QStringLiteral("Test Finished")), 1) << boxes.all().toStdString();
+    EXPECT_EQ(boxes.shown(model::kCarrierOnlyWarning), 1) << boxes.all().toStdString();
     EXPECT_TRUE(boxes.unnamed().isEmpty()) << boxes.unnamed().join(" | ").toStdString();
     readme.says(QStringLiteral("The report is `Reports/LABBCI1.txt` (its \"Test values:\" the current of every step)"));
     const QStringList report = labLines(QStringLiteral("Reports/LABBCI1.txt"));
