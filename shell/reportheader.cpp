@@ -143,6 +143,13 @@ QString noteText(const QString& note) {
     return QStringLiteral("Note: ") + n + CRLF;
 }
 
+// Whether the rows of a multi-scan test step in percent: the flag their run steps by (the conducted window keeps
+// its percent choice in the flag the other two use for a step in MHz). A row keeps a step of each unit; the one
+// its run takes is the one stated.
+bool rowsStepInPercent(const ReportContext& c) {
+    return (c.app == model::App::Conducted ? c.settings.CondStepInPercent : c.settings.StepInPercent) != 0;
+}
+
 QString multiScanRow(const ReportContext& c, int i) {
     const model::TestSettings& s = c.settings;
     const size_t r = size_t(i);
@@ -155,12 +162,9 @@ QString multiScanRow(const ReportContext& c, int i) {
     } else {
         out += labelLine(QStringLiteral("Start Frequency:"), numberText(s.MsStartFreq[r]) + QStringLiteral(" MHz"), 2);
         out += labelLine(QStringLiteral("Stop Frequency:"), numberText(s.MsStopFreq[r]) + QStringLiteral(" MHz"), 2);
-        if (s.MsStepPercent[r] != 0)
-            out +=
-                labelLine(QStringLiteral("Step Frequency:"), numberText(s.MsStepPercent[r]) + QStringLiteral(" %"), 2);
-        else
-            out +=
-                labelLine(QStringLiteral("Step Frequency:"), numberText(s.MsStepFreq[r]) + QStringLiteral(" MHz"), 2);
+        const QString step = rowsStepInPercent(c) ? numberText(s.MsStepPercent[r]) + QStringLiteral(" %")
+                                                  : numberText(s.MsStepFreq[r]) + QStringLiteral(" MHz");
+        out += labelLine(QStringLiteral("Step Frequency:"), step, 2);
         out += modulationLines(c, i + 1, s.MsModIndex[r], s.MsDepth[r], 2);
         out += peakLine(s);
         out +=

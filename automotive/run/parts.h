@@ -130,10 +130,12 @@ public:
     void AutoStartSweep();
     void TimerDwell();
     void TimerContinue();
+    // The sweep (or a CW row's hold) has ended: a calibration's next position, the next multi-scan row, or the
+    // test's end (the stripline's rows end here too).
+    void sweepEnded();
 
 private:
     void firstStepLevel();
-    void sweepEnded();
     void holdCwPoint();
     bool nextTableStep(bool cw, int next);
     bool eutChecked();

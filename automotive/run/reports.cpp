@@ -12,7 +12,7 @@ namespace {
 
 // The points and dwell of one sweep or CW hold of these settings (a timed CW row: its hold time).
 runcore::ProgressPass passOf(const model::TestSettings& s, bool timedCw) {
-    if (isSet(s.CWOn)) return {1, timedCw ? qint64(s.CWTime) * 1000 : qint64(s.Dwell)};
+    if (isSet(s.CWOn)) return {1, timedCw ? qint64(model::cwRowSeconds(s)) * 1000 : qint64(s.Dwell)};
     const bool percent = s.StepInPercent != 0;
     const model::CalGrid grid{s.StartFreq, s.StopFreq, percent ? s.StepPercent : s.StepFreq, percent};
     return {int(grid.points().size()), qint64(s.Dwell)};

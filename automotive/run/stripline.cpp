@@ -283,10 +283,11 @@ void StriplineRun::striplineLevelStep() {
 
 // ---- the timed CW row ---------------------------------------------------------------------------------------
 
+// A CW row whose time is up ends as a sweep ends: the next row (RF off before it sets anything), or the test's
+// end with RF off.
 void StriplineRun::MultiscanTiming() {
     if (ctx_.cwRowTimeUp()) {
-        run_.endRun();
-        run_.parts().reports.closeTest({});
+        run_.parts().sweep.sweepEnded();
         return;
     }
     ctx_.arm(run_.isTableLevelRun() ? runcore::StepTimer::Dwell : runcore::StepTimer::Probe);

@@ -47,7 +47,9 @@ TEST(NewFrequencyStep, EachReadingStepsTowardThePointsLevelAndNoneOverIt) {
         EXPECT_NEAR(step.db, c.db, 1e-4) << c.name;
         EXPECT_EQ(step.large, c.large) << c.name;
         // with a value, the reading's field at the level it goes to lies at the window's top or under it
-        if (c.reading > 0) EXPECT_LE(fieldAt(c.reading, c.level, c.level + step.db), 11.0 + 1e-4) << c.name;
+        if (c.reading > 0) {
+            EXPECT_LE(fieldAt(c.reading, c.level, c.level + step.db), 11.0 + 1e-4) << c.name;
+        }
     }
 }
 

@@ -321,6 +321,7 @@ TEST(shell_ReportHeader, MultiScanRowsAndConductedNote) {
     s.MsCWOn[0] = -1;
     s.MsCWFreq[0] = 27.12f;
     s.CWTime = 5;
+    s.CondStepInPercent = -1;  // the conducted rows step in percent
     s.MsStartFreq[1] = 0.15f;
     s.MsStopFreq[1] = 80;
     s.MsStepPercent[1] = 1;
@@ -372,6 +373,42 @@ TEST(shell_ReportHeader, ACwRowStatesTheTimeItHolds) {
             EXPECT_NE(text.find(row), std::string::npos) << "CW time " << k.cwTime << ", app " << int(app) << "\n"
                                                          << text;
         }
+    }
+}
+
+// A multi-scan row keeps a step of each unit (the dialog stores the one the rows step in, the other stays as it
+// was): its report states the step its run takes, by the unit the application's run steps in.
+TEST(shell_ReportHeader, ARowStatesTheStepItsRunTakes) {
+    LocaleGuard locale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    struct Case {
+        model::App app;
+        bool percent;  // the rows step in percent
+        const char* stated;
+    };
+    const Case cases[] = {
+        {model::App::Conducted, false, "5 MHz"},  {model::App::Conducted, true, "2 %"},
+        {model::App::Radiated, false, "5 MHz"},   {model::App::Radiated, true, "2 %"},
+        {model::App::Automotive, false, "5 MHz"}, {model::App::Automotive, true, "2 %"},
+    };
+    for (const Case& k : cases) {
+        ReportContext c = radiatedContext();
+        c.app = k.app;
+        model::TestSettings& s = c.settings;
+        s.MultiScan = -1;
+        s.MsRowCount = 1;
+        s.MsCWOn[0] = 0;
+        s.MsStartFreq[0] = 10;
+        s.MsStopFreq[0] = 20;
+        s.MsStepFreq[0] = 5;
+        s.MsStepPercent[0] = 2;
+        const qint16 percent = k.percent ? -1 : 0, mhz = k.percent ? 0 : -1;
+        // the conducted window steps by its own flag; the other two by the percent flag, its complement beside it
+        s.CondStepInPercent = k.app == model::App::Conducted ? percent : mhz;
+        s.StepInPercent = k.app == model::App::Conducted ? mhz : percent;
+        const std::string text = bytesOf(composeReportHeader(c, entries()));
+        EXPECT_NE(text.find(line2("Step Frequency:", k.stated)), std::string::npos)
+            << "app " << int(k.app) << ", percent " << k.percent << "\n"
+            << text;
     }
 }
 

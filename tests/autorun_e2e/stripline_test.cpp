@@ -369,24 +369,44 @@ TEST_F(StriplineRun, FieldOverRangeDropsTheLevelBy40dBAndTheLevellingRecovers) {
     }
 }
 
-TEST_F(StriplineRun, TimedCwRowOfAMultiScanRunEndsTheRunAfterItsTime) {
+// A timed CW row holds its time (30 s when none is set), then the test goes on as after a sweep: the next row,
+// or the test's end; a CW row first leaves the row after it to run, and the test finishes with every row run.
+class StriplineCwRow : public StriplineRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StriplineCwRow, HoldsItsTimeThenTheTestGoesOnAsAfterASweep) {
+    const int cwRow = GetParam();
     calibrate();
     striplineSettings();
     model::TestSettings& s = store().AutoSettings;
     s.TableName.set(QStringLiteral("tab_100"));
     s.CWTime = 0;  // taken as 30 s
-    sweepThenCwRows(s);
+    sweepThenCwRows(s, cwRow);
     startTest();
     ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    // the hold is on from its start's RF on
     ASSERT_TRUE(forms::TimerScheduler::instance().runUntil(
-        [this] { return run().phase() == RunPhase::CwHold || isSet(store().AutoSettings.CWOn); }, 3600 * 1000));
+        [this] { return run().context().holdsCw || run().phase() == RunPhase::Idle; }, 3600 * 1000));
     const qint64 cwStart = clock.nowMs();
-    EXPECT_EQ(store().MultiScanRow, 2);
-    EXPECT_TRUE(runToEnd());
+    EXPECT_EQ(store().MultiScanRow, cwRow + 1);
+    if (cwRow == 0) {
+        // the sweep row comes after the hold (its settings in place of the CW row's)
+        ASSERT_TRUE(forms::TimerScheduler::instance().runUntil(
+            [this] { return !isSet(store().AutoSettings.CWOn) || run().phase() == RunPhase::Idle; }, 3600 * 1000));
+        EXPECT_EQ(store().MultiScanRow, 2) << "the test ended with its CW row: " << texts().join(" | ").toStdString();
+    } else {
+        EXPECT_TRUE(runToEnd());
+    }
     const qint64 held = clock.nowMs() - cwStart;
-    // from the start of the row (its sends take a few hundred milliseconds of the 30 s)
+    // from the start of the row (its sends take a few hundred milliseconds of the 30 s) to the test's end, or to
+    // the sweep row's start, which comes with the hold's end and takes its own sends (up to 6 s on this bench)
     EXPECT_GE(held, 30000 - 1000);
-    EXPECT_LE(held, 30000 + 2 * (500 + 1500));
+    EXPECT_LE(held, 30000 + 2 * (500 + 1500) + (cwRow == 0 ? 6000 : 0));
+    EXPECT_TRUE(runToEnd());
+    // every row ran, the sweep's points recorded in its own row
+    int sweepPoints = 0;
+    for (const model::ResultPoint& p : model::theResults().points()) sweepPoints += p.row == 2 - cwRow ? 1 : 0;
+    EXPECT_GT(sweepPoints, 0) << "no point of the sweep row";
+    EXPECT_EQ(texts().filter(QStringLiteral("Test Finished")).size(), 1) << texts().join(" | ").toStdString();
     // the CW frequency is held at its table point, with that point's level
     const model::AutoTable t = readTable();
     EXPECT_TRUE(generatorHeld(model::AutoTableFreqAt(t, 50), tableLevel(t, model::AutoTableIndexOf(t, 50))));
@@ -395,6 +415,9 @@ TEST_F(StriplineRun, TimedCwRowOfAMultiScanRunEndsTheRunAfterItsTime) {
     EXPECT_FALSE(isSet(store().AutoSettings.CWOn));
     EXPECT_FLOAT_EQ(store().AutoSettings.StopFreq, 400);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, StriplineCwRow, ::testing::Values(1, 0),
+                         [](const auto& info) { return info.param == 1 ? "CwRowLast" : "CwRowFirst"; });
 
 }  // namespace
 }  // namespace tarvo::automotive::testing

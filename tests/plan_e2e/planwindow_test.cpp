@@ -188,7 +188,9 @@ TEST_F(PlanWindowSave, TheCheckBeforeAnUnattendedPlanNamesAStepItsStartWouldStop
         QFile::remove(monitoring);
         if (c.monitored) {
             model::EutMonitoring m;
-            m.channels.push_back({QStringLiteral("EUT lamp")});
+            model::MonitorChannel lamp;
+            lamp.name = QStringLiteral("EUT lamp");
+            m.channels.push_back(lamp);
             ASSERT_TRUE(model::writeEutMonitoring(monitoring, m));
         }
         model::TestPlan plan;
@@ -205,8 +207,9 @@ TEST_F(PlanWindowSave, TheCheckBeforeAnUnattendedPlanNamesAStepItsStartWouldStop
                 QStringLiteral("good.plan, line %1: step 2 (\"second\"): ").arg(read.lines[1].settings)))
                 << unattended->toStdString();
             EXPECT_TRUE(unattended->contains(QLatin1String(c.refused))) << unattended->toStdString();
-            if (c.monitored)
+            if (c.monitored) {
                 EXPECT_TRUE(unattended->endsWith(QLatin1String(unwatchedRemedy))) << unattended->toStdString();
+            }
         } else {
             EXPECT_FALSE(unattended) << unattended.value_or(QString()).toStdString();
         }

@@ -253,6 +253,9 @@ TEST_F(LabAutomotiveWalkthrough, AddTheInjectionProbeTheCurrentProbeAndTheLimitC
     EXPECT_EQ(s.Depth, 80);
     readme.says(QStringLiteral("on the Measure tab press \"Start Test\""));
     ASSERT_TRUE(clickTab(*window, QStringLiteral("Measure")));
+    readme.says(QStringLiteral("START says so first: answer \"") + model::kCarrierOnlyWarning +
+                QStringLiteral(": the EUT gets CW in its sweep, not the Int AM 1KHz 80 % set.\""));
+    readme.says(QStringLiteral("\"Continue?\": Yes"));
     readme.says(QStringLiteral("\"Selected Calibration Table is \"tab_LAB50\", would you like to change it?\": No"));
     boxes.answer(QStringLiteral("Selected Calibration Table is \"tab_LAB50\", would you like to change it?"), vbNo);
     // the closed loop levels and dwells on the unmodulated carrier ("Level on the carrier" not chosen): its START
@@ -270,7 +273,11 @@ TEST_F(LabAutomotiveWalkthrough, AddTheInjectionProbeTheCurrentProbeAndTheLimitC
     EXPECT_EQ(store().TestMethod, 3) << "the closed loop on the current probe";
     ASSERT_TRUE(runToEnd()) << boxes.all().toStdString();
     EXPECT_EQ(boxes.shown(QStringLiteral("Test Finished")), 1) << boxes.all().toStdString();
-    EXPECT_EQ(boxes.shown(model::kCarrierOnlyWarning), 1) << boxes.all().toStdString();
+    // the box says what the README quotes
+    EXPECT_EQ(boxes.shown(model::kCarrierOnlyWarning +
+                          QStringLiteral(": the EUT gets CW in its sweep, not the Int AM 1KHz 80 % set.")),
+              1)
+        << boxes.all().toStdString();
     EXPECT_TRUE(boxes.unnamed().isEmpty()) << boxes.unnamed().join(" | ").toStdString();
     readme.says(QStringLiteral("The report is `Reports/LABBCI1.txt` (its \"Test values:\" the current of every step)"));
     const QStringList report = labLines(QStringLiteral("Reports/LABBCI1.txt"));

@@ -41,8 +41,10 @@ struct ChoiceCase {
 class ChosenTableComplete : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(ChosenTableComplete, NeedsBothPathAndName) {
-    const ChosenTable chosen{
-        .folder = {}, .name = QString::fromUtf8(GetParam().file), .path = QString::fromUtf8(GetParam().path)};
+    const ChosenTable chosen{.folder = {},
+                             .name = QString::fromUtf8(GetParam().file),
+                             .chosenName = {},
+                             .path = QString::fromUtf8(GetParam().path)};
     EXPECT_EQ(chosen.complete(), GetParam().complete);
 }
 
