@@ -106,8 +106,9 @@ std::vector<StepFacts> stepsFacts(const model::PlanState& state) {
     return steps;
 }
 
-// What each step states of its own: its standard, and how it was levelled with the tables it replayed and their
-// calibrations. The plan's facts keep one only where every step's is the same (its report states each step's).
+// What each step states of its own: its standard, how it was levelled with the tables it replayed and their
+// calibrations, and the modulations its EUT got and those set and not applied. The plan's facts keep one only
+// where every step's is the same (its report states each step's).
 struct StepsOwn {
     QString (*stated)(const StepFacts& step);
     std::vector<QString model::TestFacts::*> fields;
@@ -119,11 +120,13 @@ const StepsOwn kStepsOwn[] = {
      {&model::TestFacts::levelling, &model::TestFacts::calibrationTable, &model::TestFacts::calibrationMade,
       &model::TestFacts::calibrationFileDate, &model::TestFacts::calibrationUniformity,
       &model::TestFacts::calibrationReport, &model::TestFacts::rowCalibrations}},
+    {[](const StepFacts& s) { return s.facts.modulation + QLatin1Char('|') + s.facts.modulationNotApplied; },
+     {&model::TestFacts::modulation, &model::TestFacts::modulationNotApplied}},
 };
 
 // The facts the plan's report states: those typed for its first step that has them, the plan's EUT and
-// operator over them, the dates of its steps, the standard and the calibration where every step's is the same;
-// its number, the report it amends and its issue as the plan's own facts keep them.
+// operator over them, the dates of its steps, the standard, the calibration and the modulation where every
+// step's is the same; its number, the report it amends and its issue as the plan's own facts keep them.
 model::TestFacts planFacts(const model::TestPlan& plan, const model::PlanState& state, const model::TestFacts& kept) {
     const std::vector<StepFacts> steps = stepsFacts(state);
     model::TestFacts f = steps.empty() ? model::TestFacts{} : steps.front().facts;

@@ -343,6 +343,12 @@ TEST_F(ModulationNotApplied, AnUnattendedPlansStepIsAnsweredAsItsMethodAllowsAnd
         << told.toStdString();
     const model::TestFactsRead second = model::readTestFacts(model::testFactsPath(runner.state().steps[1].report));
     EXPECT_EQ(second.facts.modulationNotApplied, QStringLiteral("Int AM 1kHz 80 %"));
+    // The plan's own facts name no modulation of one step as the whole plan's: its steps' differ (the first got
+    // the AM, the second CW), so they are stated step by step.
+    const model::TestFactsRead whole = model::readTestFacts(model::testFactsPath(model::reportPathOf(plan.title)));
+    ASSERT_TRUE(whole.found && whole.problem.isEmpty()) << whole.problem.toStdString();
+    EXPECT_EQ(whole.facts.modulation, QString());
+    EXPECT_EQ(whole.facts.modulationNotApplied, QString());
 
     if (!pdfreadback::havePoppler()) GTEST_SKIP() << "pdftotext is not installed";
     const QString pdf = shell::planPdfPath(plan);
