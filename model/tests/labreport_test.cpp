@@ -437,19 +437,7 @@ TEST(BudgetMethods, ARunStatesTheBudgetOfItsOwnStandardAndMethod) {
 // other than its method's is a deviation: IEC 61000-4-3 and -4-6 an 80 % AM at 1 kHz, ISO 11452-4 and -5
 // CW, that AM or the pulse of 577 us in 4600 us.
 TEST_F(LabFiles, AModulationOtherThanTheMethodsIsADeviation) {
-    const std::array<QString, 13> names{"OFF",
-                                        "Int AM 1kHz",
-                                        "Int AM 50Hz",
-                                        "Int AM 2Hz",
-                                        "Int AM 400Hz",
-                                        "Int Pulse 200Hz",
-                                        "Int Pulse 1Hz",
-                                        "Int Pulse 100Hz 1/2",
-                                        "Int Pulse 100Hz 1/24",
-                                        "Int Pulse 200Hz 1/8",
-                                        "Int Pulse 217Hz 1/8",
-                                        "Int Pulse 1kHz 1/2",
-                                        "Ext"};
+    const std::array<QString, 13>& names = model::testing::kModulationNames;
     struct Row {
         qint16 modIndex;
         float depth;

@@ -5,6 +5,7 @@
 #include "model/methodrules.h"
 #include "model/results.h"
 #include "model/testfacts.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,7 @@ using namespace tarvo::model;
 
 namespace {
 
-const std::array<QString, 13> kNames{"OFF",
-                                     "Int AM 1kHz",
-                                     "Int AM 50Hz",
-                                     "Int AM 2Hz",
-                                     "Int AM 400Hz",
-                                     "Int Pulse 200Hz",
-                                     "Int Pulse 1Hz",
-                                     "Int Pulse 100Hz 1/2",
-                                     "Int Pulse 100Hz 1/24",
-                                     "Int Pulse 200Hz 1/8",
-                                     "Int Pulse 217Hz 1/8",
-                                     "Int Pulse 1kHz 1/2",
-                                     "Ext"};
+const std::array<QString, 13>& kNames = model::testing::kModulationNames;
 
 // A scan: its modulation (index, depth) and whether it holds one frequency (CW).
 struct Scan {

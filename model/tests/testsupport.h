@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <array>
 #include <cstring>
 #include <ostream>
 
@@ -17,6 +18,21 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace tarvo::model::testing {
+
+// The modulation names by modulation index, as every main window's load gives them.
+inline const std::array<QString, 13> kModulationNames{"OFF",
+                                                      "Int AM 1kHz",
+                                                      "Int AM 50Hz",
+                                                      "Int AM 2Hz",
+                                                      "Int AM 400Hz",
+                                                      "Int Pulse 200Hz",
+                                                      "Int Pulse 1Hz",
+                                                      "Int Pulse 100Hz 1/2",
+                                                      "Int Pulse 100Hz 1/24",
+                                                      "Int Pulse 200Hz 1/8",
+                                                      "Int Pulse 217Hz 1/8",
+                                                      "Int Pulse 1kHz 1/2",
+                                                      "Ext"};
 
 class ProgramFolderTest : public ::testing::Test {
 protected:
